@@ -1,0 +1,21 @@
+# Set up, build, run and test Kelvoran. Each target installs what is missing first.
+.PHONY: setup build run test bench clean
+
+setup:
+	bash scripts/setup.sh
+
+build: setup
+	cmake --preset default
+	cmake --build --preset default
+
+run: build
+	./build/kelvoran build/Quiz.sqlite
+
+test: build
+	ctest --preset default
+
+bench: build
+	bash bench/run.sh
+
+clean:
+	rm -rf build build-asan

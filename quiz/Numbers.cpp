@@ -1,0 +1,113 @@
+// The lenient and the strict number readers.
+#include "quiz/Numbers.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace kelvoran::quiz {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads an exponent ("e", "E", "d" or "D", a sign, digits) at `at`; returns its end, or `at`
+// when there is no whole exponent there.
+std::size_t exponentEnd(std::string_view s, std::size_t at, bool allowD) {
+    if (at >= s.size()) return at;
+    const char c = s[at];
+    if (!(c == 'e' || c == 'E' || (allowD && (c == 'd' || c == 'D')))) return at;
+    std::size_t i = at + 1;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    const std::size_t digits = i;
+    while (i < s.size() && isDigit(s[i])) ++i;
+    return i > digits ? i : at;
+}
+
+// Converts a clean "[-]digits[.digits][e[-]digits]" text; overflow gives an infinity.
+double convert(const std::string& clean) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Too large gives an infinity of the right sign; too small is zero.
+        const bool negative = !clean.empty() && clean.front() == '-';
+        const auto e = clean.find_first_of("eE");
+        const bool tiny = e != std::string::npos && clean.compare(e + 1, 1, "-") == 0;
+        if (tiny) return negative ? -0.0 : 0.0;
+        return negative ? -HUGE_VAL : HUGE_VAL;
+    }
+    (void)end;
+    return value;
+}
+
+}  // namespace
+
+double textValue(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n') s.push_back(c);
+
+    std::size_t i = 0;
+    std::string clean;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        if (s[i] == '-') clean.push_back('-');
+        ++i;
+    }
+    std::size_t digits = 0;
+    while (i < s.size() && isDigit(s[i])) clean.push_back(s[i++]), ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        std::string fraction;
+        while (i < s.size() && isDigit(s[i])) fraction.push_back(s[i++]);
+        digits += fraction.size();
+        if (!fraction.empty()) clean += "." + fraction;
+    }
+    if (digits == 0) return 0;
+    const std::size_t end = exponentEnd(s, i, true);
+    if (end > i) clean += "e" + s.substr(i + 1, end - i - 1);
+    return convert(clean);
+}
+
+std::optional<double> strictNumber(std::string_view text, const toolkit::NumberFormat& format) {
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+
+    const std::string_view point = format.decimalPoint.empty() ? "." : std::string_view(format.decimalPoint);
+    const std::string_view group = format.groupSeparator;
+    std::string clean;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') clean.push_back('-');
+        ++i;
+    }
+    std::size_t digits = 0;
+    // Whole part: digits, with group separators allowed between them.
+    while (i < text.size()) {
+        if (isDigit(text[i])) {
+            clean.push_back(text[i++]);
+            ++digits;
+        } else if (!group.empty() && digits > 0 && text.substr(i, group.size()) == group &&
+                   i + group.size() < text.size() && isDigit(text[i + group.size()])) {
+            i += group.size();
+        } else {
+            break;
+        }
+    }
+    if (text.substr(i, point.size()) == point) {
+        i += point.size();
+        std::string fraction;
+        while (i < text.size() && isDigit(text[i])) fraction.push_back(text[i++]);
+        digits += fraction.size();
+        if (!fraction.empty()) clean += "." + fraction;
+    }
+    if (digits == 0) return std::nullopt;
+    const std::size_t end = exponentEnd(text, i, false);
+    if (end > i) clean += "e" + std::string(text.substr(i + 1, end - i - 1));
+    if (end != text.size()) return std::nullopt;
+    return convert(clean);
+}
+
+}  // namespace kelvoran::quiz

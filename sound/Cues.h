@@ -1,0 +1,24 @@
+// The sound cues of a verdict, played from WAV files beside the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "toolkit/Application.h"
+
+namespace kelvoran::sound {
+
+// The cue's path: the program's directory, one "/" and the file name, joined without looking
+// for a separator already at the end (a program in "/" gives "//correct.wav", which is valid).
+std::string cuePath(std::string_view directory, std::string_view file);
+
+// Whether `path` is a readable WAV file of PCM or floating-point samples with sound in it.
+bool isPlayableWav(const std::string& path);
+
+// Starts the cue and returns at once; a cue that cannot be played gives the program's own
+// alert instead. Nothing that goes wrong here reaches the caller.
+void play(toolkit::Application& app, std::string_view file) noexcept;
+void correct(toolkit::Application& app) noexcept;
+void wrong(toolkit::Application& app) noexcept;
+
+}  // namespace kelvoran::sound

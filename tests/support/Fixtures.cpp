@@ -1,0 +1,103 @@
+// Temporary directories and fixture banks for the tests.
+#include "tests/support/Fixtures.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace kelvoran::test {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvoran-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
+    m_path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+QuestionRow numberedRow(int i, int correct) {
+    const std::string n = std::to_string(i);
+    return {std::to_string(i + 1),
+            "Question " + n,
+            {"A" + n + "0", "A" + n + "1", "A" + n + "2", "A" + n + "3"},
+            std::to_string(correct)};
+}
+
+std::vector<QuestionRow> numberedRows(int count, int (*correct)(int)) {
+    std::vector<QuestionRow> rows;
+    for (int i = 0; i < count; ++i) rows.push_back(numberedRow(i, correct ? correct(i) : i % 4));
+    return rows;
+}
+
+namespace {
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+void bindValue(sqlite3_stmt* st, int index, const std::optional<std::string>& value) {
+    if (!value) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    char* end = nullptr;
+    const long long n = std::strtoll(value->c_str(), &end, 10);
+    if (!value->empty() && end != nullptr && *end == '\0' && std::to_string(n) == *value)
+        sqlite3_bind_int64(st, index, n);
+    else
+        sqlite3_bind_text(st, index, value->c_str(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void writeBank(const std::string& path, const std::vector<QuestionRow>& rows) {
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot create bank " + path);
+    check(sqlite3_exec(db,
+                       "CREATE TABLE QA (Qno, Question, Answer0, Answer1, Answer2, Answer3, Correct);"
+                       "BEGIN;",
+                       nullptr, nullptr, nullptr),
+          db, "create");
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO QA VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &st, nullptr), db, "prepare");
+    for (const auto& row : rows) {
+        bindValue(st, 1, row.qno);
+        bindValue(st, 2, row.question);
+        for (int a = 0; a < 4; ++a) bindValue(st, 3 + a, row.answers[a]);
+        bindValue(st, 7, row.correct);
+        check(sqlite3_step(st), db, "insert");
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+}
+
+void writeWav(const std::string& path) {
+    // RIFF header, a 16-byte PCM format chunk (mono, 8000 Hz, 8 bits), and 8 samples.
+    const unsigned char bytes[] = {
+        'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
+        0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 8, 0, 0, 0,
+        128, 160, 192, 160, 128, 96, 64, 96,
+    };
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace kelvoran::test

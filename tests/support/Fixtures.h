@@ -1,0 +1,48 @@
+// Test helpers: a temporary directory and question banks made on the spot.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvoran::test {
+
+// A fresh directory, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// One row of table QA; a missing value is stored as NULL.
+struct QuestionRow {
+    std::optional<std::string> qno;
+    std::optional<std::string> question;
+    std::optional<std::string> answers[4];
+    std::optional<std::string> correct;
+};
+
+// Row i asks "Question i", answers "Ai0".."Ai3", with Qno i + 1 and the given right answer.
+QuestionRow numberedRow(int i, int correct);
+
+// Writes a bank with table QA holding `rows` (all fields as given, stored as TEXT unless they
+// read as integers, as a hand-made bank would hold them).
+void writeBank(const std::string& path, const std::vector<QuestionRow>& rows);
+
+// A bank of `count` numbered rows whose right answers follow `correct(i)`.
+std::vector<QuestionRow> numberedRows(int count, int (*correct)(int) = nullptr);
+
+std::string readBytes(const std::string& path);
+
+// Writes a tiny valid 8-bit mono WAV file.
+void writeWav(const std::string& path);
+
+}  // namespace kelvoran::test

@@ -1,0 +1,75 @@
+// A quiz window on the headless backend, with helpers to play it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quiz/Numbers.h"
+#include "tests/support/Fixtures.h"
+#include "toolkit/headless/HeadlessApp.h"
+#include "windows/Forms.h"
+
+namespace kelvoran::test {
+
+class QuizTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    toolkit::headless::HeadlessApp app{dir.path().string()};
+    std::string bank = dir.file("Quiz.sqlite");
+    std::unique_ptr<windows::Tarnwick> credits;
+    std::unique_ptr<windows::QuizWindow> quiz;
+
+    void SetUp() override {
+        writeWav(dir.file("correct.wav"));
+        writeWav(dir.file("wrong.wav"));
+    }
+    void TearDown() override {
+        quiz.reset();
+        credits.reset();
+    }
+
+    // Writes the bank (unless `rows` is empty and no bank is wanted) and shows the quiz on it.
+    void start(const std::vector<QuestionRow>& rows) {
+        writeBank(bank, rows);
+        open(bank);
+    }
+    void open(const std::string& path) {
+        credits = std::make_unique<windows::Tarnwick>(app);
+        quiz = std::make_unique<windows::QuizWindow>(app, path, *credits);
+        quiz->show();
+    }
+
+    toolkit::Element& at(std::string_view name) const {
+        auto* e = quiz->find(name);
+        if (e == nullptr) throw std::logic_error("no element " + std::string(name));
+        return *e;
+    }
+    std::string caption(std::string_view name) const { return at(name).caption(); }
+    bool visible(std::string_view name) const { return at(name).visible(); }
+    bool enabled(std::string_view name) const { return at(name).enabled(); }
+    bool click(std::string_view name) { return quiz->element<toolkit::Button>(name).click(); }
+    bool running(std::string_view name) const { return app.isRunning(quiz->element<toolkit::Timer>(name)); }
+
+    // The index of the right answer of the row on screen.
+    int rightIndex() const {
+        return static_cast<int>(quiz::strictNumber(caption("lblCorrect"), {}).value_or(0));
+    }
+    // Clicks the right answer or a wrong one.
+    void answer(bool right) {
+        const int r = rightIndex();
+        const int index = right ? r : (r + 1) % 4;
+        ASSERT_TRUE(click("cmd" + std::to_string(index + 1)));
+    }
+    // Plays ten questions, the first `rights` of them right, each followed by one second.
+    void play(int rights) {
+        for (int q = 0; q < 10; ++q) {
+            answer(q < rights);
+            app.advance(std::chrono::milliseconds(1000));
+        }
+    }
+};
+
+}  // namespace kelvoran::test

@@ -1,0 +1,123 @@
+// The sound cues: their path, the check of the file, and the alert in its place.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "sound/Cues.h"
+#include "tests/support/Fixtures.h"
+#include "toolkit/headless/HeadlessApp.h"
+
+using kelvoran::test::TempDir;
+using kelvoran::toolkit::headless::HeadlessApp;
+using kelvoran::toolkit::headless::SoundEvent;
+namespace sound = kelvoran::sound;
+
+TEST(CuePath, JoinsWithOneSeparatorWithoutLooking) {
+    EXPECT_EQ(sound::cuePath("/opt/kelvoran", "correct.wav"), "/opt/kelvoran/correct.wav");
+    EXPECT_EQ(sound::cuePath("/", "wrong.wav"), "//wrong.wav");
+    EXPECT_EQ(sound::cuePath("/a dir/with spaces", "correct.wav"), "/a dir/with spaces/correct.wav");
+}
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string wavBytes(std::uint16_t tag, std::uint16_t bits, std::uint32_t dataSize, bool withFormat = true) {
+    auto le16 = [](std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+    auto le32 = [](std::uint32_t v) {
+        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+    };
+    std::string body = "WAVE";
+    if (withFormat)
+        body += "fmt " + le32(16) + le16(tag) + le16(1) + le32(8000) + le32(8000 * bits / 8) + le16(bits / 8) +
+                le16(bits);
+    body += "LIST" + le32(4) + "INFO";  // a chunk to skip
+    body += "data" + le32(dataSize) + std::string(dataSize, '\x10');
+    return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+}  // namespace
+
+TEST(PlayableWav, AcceptsSoundAndRejectsTheRest) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool playable;
+    } cases[] = {
+        {"pcm16.wav", wavBytes(1, 16, 64), true},
+        {"pcm8.wav", wavBytes(1, 8, 8), true},
+        {"float.wav", wavBytes(3, 32, 64), true},
+        {"empty-data.wav", wavBytes(1, 16, 0), false},
+        {"no-format.wav", wavBytes(1, 16, 64, false), false},
+        {"compressed.wav", wavBytes(0x55, 16, 64), false},  // MPEG layer 3
+        {"odd-bits.wav", wavBytes(1, 12, 64), false},
+        {"text.wav", "this is not a sound\n", false},
+        {"empty.wav", "", false},
+        {"truncated.wav", wavBytes(1, 16, 64).substr(0, 30), false},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir.file(c.name), c.bytes);
+        EXPECT_EQ(sound::isPlayableWav(dir.file(c.name)), c.playable) << c.name;
+    }
+    EXPECT_FALSE(sound::isPlayableWav(dir.file("missing.wav")));
+    EXPECT_FALSE(sound::isPlayableWav(dir.path().string()));  // a directory
+}
+
+TEST(Cues, PlayTheFileBesideTheProgramOrTheAlert) {
+    TempDir dir;
+    HeadlessApp app(dir.path().string());
+    writeFile(dir.file("correct.wav"), wavBytes(1, 16, 64));
+    writeFile(dir.file("wrong.wav"), "not a wav");
+    sound::correct(app);
+    sound::wrong(app);
+    std::filesystem::remove(dir.file("correct.wav"));
+    sound::correct(app);
+    const auto& events = app.recorder().events;
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].what, SoundEvent::What::File);
+    EXPECT_EQ(events[0].path, dir.file("correct.wav"));
+    EXPECT_EQ(events[1].what, SoundEvent::What::Alert);
+    EXPECT_EQ(events[2].what, SoundEvent::What::Alert);
+}
+
+TEST(Cues, AProgramInTheRootDirectoryAsksForADoubledSeparator) {
+    HeadlessApp app("/");
+    sound::wrong(app);  // no "//wrong.wav" on this machine: the alert, and nothing thrown
+    ASSERT_EQ(app.recorder().events.size(), 1u);
+    EXPECT_EQ(app.recorder().events[0].what, SoundEvent::What::Alert);
+}
+
+namespace {
+
+// An application whose sound output fails in every way it can.
+class FailingApp final : public kelvoran::toolkit::Application {
+public:
+    FailingApp() : Application("Kelvoran") {}
+    struct Thrower final : kelvoran::toolkit::SoundOutput {
+        void play(const std::string&) override { throw std::runtime_error("no audio"); }
+        void alert() override { throw std::runtime_error("no audio"); }
+    } output;
+    bool throwDirectory = false;
+    kelvoran::toolkit::Answer askYesNo(std::string_view) override { return kelvoran::toolkit::Answer::No; }
+    void reportError(std::string_view) override {}
+    std::string directory() const override {
+        if (throwDirectory) throw std::runtime_error("no directory");
+        return "/";
+    }
+    kelvoran::toolkit::SoundOutput& sound() override { return output; }
+    void timerStarted(kelvoran::toolkit::Timer&) override {}
+    void timerStopped(kelvoran::toolkit::Timer&) override {}
+    void lastFormUnloaded() override {}
+};
+
+}  // namespace
+
+TEST(Cues, NoErrorReachesTheQuiz) {
+    FailingApp app;
+    EXPECT_NO_THROW(sound::correct(app));
+    app.throwDirectory = true;
+    EXPECT_NO_THROW(sound::wrong(app));
+}

@@ -1,0 +1,80 @@
+// The data control: one current row of a record source, shown by the labels bound to it.
+#include "toolkit/DataControl.h"
+
+#include "toolkit/Form.h"
+
+namespace kelvoran::toolkit {
+
+DataControl::DataControl(Form& form, const ElementDesign& design)
+    : Element(form, design), m_database(design.database) {}
+
+DataControl::~DataControl() = default;
+
+void DataControl::bindLabels() {
+    m_fields.clear();
+    m_bound.clear();
+    for (const auto& e : form().elements()) {
+        auto* label = dynamic_cast<Label*>(e.get());
+        if (label == nullptr || label->field().empty()) continue;
+        m_bound.push_back(label);
+        m_fields.emplace_back(label->field());
+    }
+}
+
+void DataControl::open() {
+    close();
+    bindLabels();
+    auto source = RecordSource::open(m_database, std::string(design().recordSource), m_fields);
+    if (!source) {
+        fail(source.error());
+        return;
+    }
+    m_source = std::move(*source);
+    moveFirst();
+}
+
+void DataControl::close() {
+    m_source.reset();
+    m_position.reset();
+}
+
+void DataControl::fail(const DataError& error) { form().app().reportError(error.message()); }
+
+void DataControl::showRow(const std::vector<std::string>& values) {
+    for (std::size_t i = 0; i < m_bound.size() && i < values.size(); ++i) m_bound[i]->setCaption(values[i]);
+}
+
+bool DataControl::moveTo(long long position) {
+    if (!m_source || position < 0) return false;
+    auto row = m_source->row(position);
+    if (!row) {
+        // A bank that breaks during play is reported once; the current row stays on screen.
+        m_source.reset();
+        fail(row.error());
+        return false;
+    }
+    if (!row->has_value()) return false;
+    m_position = position;
+    showRow(**row);
+    return true;
+}
+
+bool DataControl::moveFirst() { return moveTo(0); }
+
+bool DataControl::move(long long rows) {
+    if (!m_position) return false;
+    return moveTo(*m_position + rows);
+}
+
+long long DataControl::recordCount() {
+    if (!m_source) return 0;
+    auto n = m_source->count();
+    if (!n) {
+        m_source.reset();
+        fail(n.error());
+        return 0;
+    }
+    return *n;
+}
+
+}  // namespace kelvoran::toolkit

@@ -1,0 +1,52 @@
+// The data control: a hidden element holding a read-only view of a record source with one
+// current row; labels bound to its fields show that row.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/Element.h"
+#include "toolkit/RecordSource.h"
+
+namespace kelvoran::toolkit {
+
+class DataControl final : public Element {
+public:
+    DataControl(Form& form, const ElementDesign& design);
+    ~DataControl() override;
+
+    // The bank to open; the design's database unless set before the form opens it.
+    const std::string& databaseName() const { return m_database; }
+    void setDatabaseName(std::string path) { m_database = std::move(path); }
+
+    // Opens the record source and makes its first row current. A failure is reported through
+    // the application in one message naming the file and the reason; no row becomes current.
+    void open();
+    void close();
+    bool isOpen() const { return m_source.has_value(); }
+
+    // The current position, counted from 0; none when no row is current.
+    std::optional<long long> position() const { return m_position; }
+    // Makes the first row current; false when there is none.
+    bool moveFirst();
+    // Moves `rows` forward from the current row; when there is no such row it stays and says so.
+    bool move(long long rows);
+    // Makes the row at `position` current; false (staying put) when there is no such row.
+    bool moveTo(long long position);
+    // The number of rows; reads the whole source, so only for the rare case that needs it.
+    long long recordCount();
+
+private:
+    void bindLabels();
+    void showRow(const std::vector<std::string>& values);
+    void fail(const DataError& error);
+
+    std::string m_database;
+    std::optional<RecordSource> m_source;
+    std::optional<long long> m_position;
+    std::vector<std::string> m_fields;
+    std::vector<Label*> m_bound;
+};
+
+}  // namespace kelvoran::toolkit

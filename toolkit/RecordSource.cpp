@@ -1,0 +1,255 @@
+// Reads rows of a SQLite question bank through SQLite's C library, never writing to it.
+#include "toolkit/RecordSource.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelvoran::toolkit {
+namespace {
+
+constexpr const char* kDamaged = "the file is damaged";
+constexpr const char* kNotDatabase = "the file is not a SQLite database";
+
+// A SQL identifier in double quotes, inner quotes doubled, so no name can alter the statement.
+std::string quoted(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    return out + '"';
+}
+
+// Every byte but the plainest ones percent-encoded, so a path cannot add URI parameters.
+std::string uriPath(const std::string& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    // SQLite matches identifiers without regard to ASCII case.
+    return a.size() == b.size() && sqlite3_strnicmp(a.data(), b.data(), static_cast<int>(a.size())) == 0;
+}
+
+// Plain words for what SQLite reported.
+std::string reasonFor(sqlite3* db, int code) {
+    switch (code & 0xff) {
+        case SQLITE_CORRUPT: return kDamaged;
+        case SQLITE_NOTADB: return kNotDatabase;
+        case SQLITE_NOMEM: return "there is not enough memory to read it";
+        case SQLITE_PERM:
+        case SQLITE_AUTH: return "there is no permission to read the file";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "another program is holding the file locked";
+        default:
+            return std::string("the file cannot be read (") +
+                   (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)) + ")";
+    }
+}
+
+// What the file itself says before SQLite sees it: whether it can be read, whether it is a
+// database at all, and whether it keeps a write-ahead log.
+struct FileCheck {
+    std::string reason;  // empty when the file looks like a readable database
+    bool walMode = false;
+};
+
+FileCheck checkFile(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return {"the file does not exist"};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == EACCES) return {"there is no permission to read the file"};
+        return {"the file does not exist"};
+    }
+    if (S_ISDIR(st.st_mode)) return {"the path is a directory, not a file"};
+    if (!S_ISREG(st.st_mode)) return {"the path is not a regular file"};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM) return {"there is no permission to read the file"};
+        return {std::string("the file cannot be read (") + std::strerror(errno) + ")"};
+    }
+    std::array<unsigned char, 100> header{};
+    ssize_t got = ::pread(fd, header.data(), header.size(), 0);
+    ::close(fd);
+    static constexpr char magic[] = "SQLite format 3";  // with its final NUL: 16 bytes
+    if (got < 16 || std::memcmp(header.data(), magic, 16) != 0) return {kNotDatabase};
+    if (got < 100) return {kDamaged};
+    return {"", header[18] == 2 || header[19] == 2};
+}
+
+std::string text(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(stmt, column));
+        case SQLITE_FLOAT: {
+            std::array<char, 32> buf{};
+            auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(),
+                                           sqlite3_column_double(stmt, column));
+            return ec == std::errc{} ? std::string(buf.data(), end) : std::string{};
+        }
+        case SQLITE_BLOB: {
+            const void* bytes = sqlite3_column_blob(stmt, column);
+            int size = sqlite3_column_bytes(stmt, column);
+            return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size))
+                         : std::string{};
+        }
+        default: {
+            const unsigned char* bytes = sqlite3_column_text(stmt, column);
+            int size = sqlite3_column_bytes(stmt, column);
+            return bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size))
+                         : std::string{};
+        }
+    }
+}
+
+}  // namespace
+
+std::string DataError::message() const {
+    return "Cannot open the question bank \"" + file + "\": " + reason + ".";
+}
+
+struct RecordSource::Impl {
+    std::string path;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* rowStmt = nullptr;
+    sqlite3_stmt* countStmt = nullptr;
+    int columns = 0;
+
+    ~Impl() {
+        sqlite3_finalize(rowStmt);
+        sqlite3_finalize(countStmt);
+        sqlite3_close_v2(db);
+    }
+
+    DataError failure(int code) const { return {path, reasonFor(db, code)}; }
+
+    // Prepared statements, and the read transaction they hold, are let go after every use so
+    // that other programs may write to the bank between reads.
+    struct Reset {
+        sqlite3_stmt* stmt;
+        ~Reset() { sqlite3_reset(stmt); }
+    };
+};
+
+RecordSource::RecordSource(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+RecordSource::~RecordSource() = default;
+RecordSource::RecordSource(RecordSource&&) noexcept = default;
+RecordSource& RecordSource::operator=(RecordSource&&) noexcept = default;
+
+std::expected<RecordSource, DataError> RecordSource::open(const std::string& path,
+                                                          const std::string& source,
+                                                          const std::vector<std::string>& fields) {
+    try {
+        FileCheck file = checkFile(path);
+        if (!file.reason.empty()) return std::unexpected(DataError{path, file.reason});
+        std::error_code ec;
+        std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        if (ec) return std::unexpected(DataError{path, "the file does not exist"});
+
+        // A bank in WAL mode is read as immutable unless a writer has its log and index open
+        // right now: a read-only connection would otherwise leave both files beside it.
+        bool liveLog = std::filesystem::exists(absolute.string() + "-wal", ec) &&
+                       std::filesystem::exists(absolute.string() + "-shm", ec);
+        std::string uri = "file://" + uriPath(absolute.string()) +
+                          (file.walMode && !liveLog ? "?immutable=1" : "?mode=ro");
+
+        auto impl = std::make_unique<Impl>();
+        impl->path = path;
+        int rc = sqlite3_open_v2(uri.c_str(), &impl->db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) return std::unexpected(impl->failure(rc));
+        sqlite3_extended_result_codes(impl->db, 1);
+        sqlite3_db_config(impl->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        rc = sqlite3_exec(impl->db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return std::unexpected(impl->failure(rc));
+
+        // The source's column names, which reads the schema but none of its rows.
+        std::vector<std::string> columns;
+        sqlite3_stmt* info = nullptr;
+        rc = sqlite3_prepare_v2(impl->db, "SELECT name FROM pragma_table_info(?)", -1, &info, nullptr);
+        if (rc == SQLITE_OK && source.find('\0') == std::string::npos) {
+            sqlite3_bind_text(info, 1, source.data(), static_cast<int>(source.size()), SQLITE_TRANSIENT);
+            while ((rc = sqlite3_step(info)) == SQLITE_ROW)
+                columns.push_back(text(info, 0));
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(info);
+        if (rc != SQLITE_OK) return std::unexpected(impl->failure(rc));
+        if (columns.empty())
+            return std::unexpected(DataError{path, "there is no table or view " + quoted(source)});
+        for (const std::string& field : fields) {
+            bool found = false;
+            for (const std::string& column : columns) found = found || sameName(field, column);
+            if (!found)
+                return std::unexpected(
+                    DataError{path, "the table or view " + quoted(source) + " has no field " + quoted(field)});
+        }
+
+        std::string list;
+        for (const std::string& field : fields) list += (list.empty() ? "" : ", ") + quoted(field);
+        std::string from = " FROM " + quoted(source);
+        std::string rowSql = "SELECT " + (list.empty() ? std::string("NULL") : list) + from + " LIMIT 1 OFFSET ?";
+        std::string countSql = "SELECT count(*)" + from;
+        rc = sqlite3_prepare_v2(impl->db, rowSql.c_str(), -1, &impl->rowStmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(impl->db, countSql.c_str(), -1, &impl->countStmt, nullptr);
+        if (rc != SQLITE_OK) return std::unexpected(impl->failure(rc));
+        impl->columns = static_cast<int>(fields.size());
+        return RecordSource(std::move(impl));
+    } catch (const std::exception&) {
+        return std::unexpected(DataError{path, "there is not enough memory to read it"});
+    }
+}
+
+std::expected<std::optional<std::vector<std::string>>, DataError> RecordSource::row(long long position) {
+    if (position < 0) return std::optional<std::vector<std::string>>{};
+    try {
+        Impl::Reset reset{m_impl->rowStmt};
+        sqlite3_bind_int64(m_impl->rowStmt, 1, position);
+        int rc = sqlite3_step(m_impl->rowStmt);
+        if (rc == SQLITE_DONE) return std::optional<std::vector<std::string>>{};
+        if (rc != SQLITE_ROW) return std::unexpected(m_impl->failure(rc));
+        std::vector<std::string> values;
+        for (int i = 0; i < m_impl->columns; ++i) {
+            values.push_back(text(m_impl->rowStmt, i));
+            // A value SQLite could not hand over shows as a null pointer with an error set.
+            if (values.back().empty() && sqlite3_errcode(m_impl->db) == SQLITE_NOMEM)
+                return std::unexpected(m_impl->failure(SQLITE_NOMEM));
+        }
+        return values;
+    } catch (const std::exception&) {
+        return std::unexpected(DataError{m_impl->path, "there is not enough memory to read it"});
+    }
+}
+
+std::expected<long long, DataError> RecordSource::count() {
+    Impl::Reset reset{m_impl->countStmt};
+    int rc = sqlite3_step(m_impl->countStmt);
+    if (rc != SQLITE_ROW) return std::unexpected(m_impl->failure(rc));
+    return sqlite3_column_int64(m_impl->countStmt, 0);
+}
+
+}  // namespace kelvoran::toolkit
