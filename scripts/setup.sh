@@ -16,6 +16,8 @@ packages=(
   fonts-liberation2 fonts-comic-neue fonts-ocr-b fonts-quicksand fonts-cabin fonts-wine fonts-dejavu-core
   # a real window, clicks, screenshots and a null audio sink for the end-to-end tests
   xvfb xauth xdotool imagemagick x11-utils dbus dbus-x11 pulseaudio pulseaudio-utils sox
+  # reading the real window through the accessibility bus
+  python3 python3-pyatspi at-spi2-core
 )
 
 missing=()
