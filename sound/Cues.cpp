@@ -66,15 +66,23 @@ bool isPlayableWav(const std::string& path) {
     return false;
 }
 
-void play(toolkit::Application& app, std::string_view file) noexcept {
+void play(toolkit::SoundOutput& output, std::string_view directory, std::string_view file) noexcept {
     try {
-        const std::string path = cuePath(app.directory(), file);
+        const std::string path = cuePath(directory, file);
         if (isPlayableWav(path))
-            app.sound().play(path);
+            output.play(path);
         else
-            app.sound().alert();
+            output.alert();
     } catch (...) {
         // A cue is never worth stopping the quiz for.
+    }
+}
+
+void play(toolkit::Application& app, std::string_view file) noexcept {
+    try {
+        play(app.sound(), app.directory(), file);
+    } catch (...) {
+        // Not even finding the program's directory may stop the quiz.
     }
 }
 

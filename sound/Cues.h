@@ -15,8 +15,10 @@ std::string cuePath(std::string_view directory, std::string_view file);
 // Whether `path` is a readable WAV file of PCM or floating-point samples with sound in it.
 bool isPlayableWav(const std::string& path);
 
-// Starts the cue and returns at once; a cue that cannot be played gives the program's own
-// alert instead. Nothing that goes wrong here reaches the caller.
+// Starts the cue `file` from `directory` on `output` and returns at once; a cue that cannot be
+// played gives the program's own alert instead. Nothing that goes wrong here reaches the caller.
+void play(toolkit::SoundOutput& output, std::string_view directory, std::string_view file) noexcept;
+// The same, from the program's directory on the application's sound output.
 void play(toolkit::Application& app, std::string_view file) noexcept;
 void correct(toolkit::Application& app) noexcept;
 void wrong(toolkit::Application& app) noexcept;

@@ -1,0 +1,7 @@
+# Plays the cues through a real (null) PulseAudio sink and measures the recording.
+add_executable(kelvoran-cue-player ${CMAKE_CURRENT_LIST_DIR}/audio/cue_player.cpp)
+target_link_libraries(kelvoran-cue-player PRIVATE kelvoran_sound kelvoran_qt kelvoran_resources)
+add_dependencies(kelvoran-cue-player kelvoran_cues)
+add_test(NAME audio.cues_through_pulseaudio
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/audio/run.sh $<TARGET_FILE:kelvoran-cue-player> ${CMAKE_BINARY_DIR})
+set_tests_properties(audio.cues_through_pulseaudio PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

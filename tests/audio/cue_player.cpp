@@ -1,0 +1,24 @@
+// Plays cues through the Qt sound output, one every 1.5 seconds, then ends: the sound side of
+// the audio test. Usage: kelvoran-cue-player DIRECTORY FILE...
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "sound/Cues.h"
+#include "toolkit/qt/QtSound.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 3) return 2;
+    const std::string directory = argv[1];
+    kelvoran::toolkit::qt::QtSound output;
+    output.prepare();
+    constexpr int kGap = 1500;
+    for (int i = 2; i < argc; ++i) {
+        const std::string file = argv[i];
+        QTimer::singleShot(300 + (i - 2) * kGap, &app, [&output, directory, file] {
+            kelvoran::sound::play(output, directory, file);
+        });
+    }
+    QTimer::singleShot(300 + (argc - 2) * kGap, &app, &QCoreApplication::quit);
+    return app.exec();
+}

@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""Plays the real program in a real window, as a person would: looks for the window, reads what
+it shows through the accessibility bus, clicks with the mouse, and takes screenshots.
+
+Usage (inside with-display.sh): play.py PROGRAM BANK SHOTDIR [--first-question-only]
+"""
+import os
+import sqlite3
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+PROGRAM, BANK, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
+FIRST_ONLY = "--first-question-only" in sys.argv[4:]
+
+
+def fail(message):
+    print("FAIL: " + message, flush=True)
+    sys.exit(1)
+
+
+def shot(name):
+    path = os.path.join(SHOTS, name + ".png")
+    subprocess.run(["import", "-window", "root", path], check=True)
+    print("screenshot " + path, flush=True)
+
+
+def wait_for(what, test, timeout=10.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = test()
+        if value:
+            return value
+        time.sleep(0.05)
+    fail("timed out waiting for " + what)
+
+
+def application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            pass
+    return None
+
+
+def walk(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def texts(app, role):
+    """The names of the showing elements of that role, in tree order."""
+    return [n.name for n in walk(app) if n.getRole() == role and showing(n)]
+
+
+def labels(app):
+    return texts(app, pyatspi.ROLE_LABEL)
+
+
+def button(app, name):
+    for n in walk(app):
+        if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == name and showing(n):
+            return n
+    return None
+
+
+def click(app, name):
+    b = wait_for("button " + name, lambda: button(app, name))
+    x, y, w, h = b.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
+
+
+def first_row():
+    db = sqlite3.connect("file:" + BANK + "?mode=ro", uri=True)
+    try:
+        return db.execute("SELECT Question, Answer0, Answer1, Answer2, Answer3 FROM QA LIMIT 1").fetchone()
+    finally:
+        db.close()
+
+
+def window_shown(title):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"],
+                           capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def main():
+    os.makedirs(SHOTS, exist_ok=True)
+    started = time.monotonic()
+    proc = subprocess.Popen([PROGRAM, BANK])
+    try:
+        wait_for("the quiz window", lambda: window_shown("Kelvoran 2003") or proc.poll() is not None)
+        if proc.poll() is not None:
+            fail("the program ended at start with status %d" % proc.returncode)
+        print("window shown after %.2f s" % (time.monotonic() - started), flush=True)
+        app = wait_for("the program on the accessibility bus", lambda: application(proc.pid))
+
+        question = first_row()
+        shown = wait_for("the first question", lambda: question[0] in labels(app) and labels(app))
+        for answer in question[1:]:
+            if answer not in shown:
+                fail("answer %r not shown; labels: %r" % (answer, shown))
+        for text in ("1", "of 10", "Question", "Tarnwick Vevorodivo"):
+            if text not in shown:
+                fail("%r not shown; labels: %r" % (text, shown))
+        for name in ("A", "B", "C", "D", "Exit"):
+            if button(app, name) is None:
+                fail("no button %r" % name)
+        time.sleep(0.3)
+        shot("01-first-question")
+        if FIRST_ONLY:
+            proc.kill()
+            proc.wait()
+            print("first question shown: %r" % question[0])
+            return
+
+        # Ten answers, each followed by the next question a second later.
+        for q in range(1, 11):
+            wait_for("question %d" % q, lambda: button(app, "A") is not None and
+                     button(app, "A").getState().contains(pyatspi.STATE_ENABLED))
+            click(app, "ABCD"[q % 4])
+            verdict = wait_for("a verdict", lambda: [t for t in labels(app) if t in ("CORRECT", "WRONG")])
+            if q == 1:
+                shot("02-verdict")
+            print("question %d: %s" % (q, verdict[0]), flush=True)
+            if q < 10:
+                wait_for("question %d" % (q + 1), lambda: str(q + 1) in labels(app))
+        wait_for("the waiting text",
+                 lambda: "You have attempted all questions, Please wait...." in labels(app))
+        shot("03-waiting")
+        wait_for("the score card", lambda: "SCORE CARD" in labels(app), timeout=6)
+        time.sleep(0.3)
+        shot("04-score-card")
+        card = labels(app)
+        for text in ("Questions Attempted :", "Passed", "Failed", "Pass Percentage (%)", "10"):
+            if text not in card:
+                fail("%r not on the score card; labels: %r" % (text, card))
+        print("score card: %r" % card, flush=True)
+
+        # Another quiz opens with the same first question.
+        click(app, "More Quiz")
+        wait_for("the new quiz", lambda: question[0] in labels(app) and button(app, "Exit") is not None)
+        if "1" not in labels(app):
+            fail("the new quiz does not start at question 1")
+
+        # Exit asks first; Yes leads to the credits window, whose OK ends the program.
+        click(app, "Exit")
+        wait_for("the question", lambda: window_shown("Kelvoran"))
+        time.sleep(0.3)
+        shot("05-exit-question")
+        click(app, "Yes")
+        wait_for("the credits window", lambda: button(app, "OK"))
+        time.sleep(0.3)
+        shot("06-credits")
+        if window_shown("Kelvoran 2003"):
+            fail("the quiz window is still shown beside the credits")
+        click(app, "OK")
+        try:
+            status = proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            fail("the program did not end after OK")
+        if status != 0:
+            fail("the program ended with status %d" % status)
+        print("ended with status 0")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+if __name__ == "__main__":
+    main()

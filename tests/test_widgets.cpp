@@ -1,0 +1,226 @@
+// The two windows as the Qt backend draws them, on the offscreen platform: places and sizes,
+// fonts, plain-text labels, focus order, pointer and title. Screenshots go to build/screenshots.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "tests/support/Fixtures.h"
+#include "toolkit/qt/Fonts.h"
+#include "toolkit/qt/QtApp.h"
+#include "windows/Designs.h"
+#include "windows/Forms.h"
+
+using kelvoran::test::numberedRows;
+using kelvoran::test::TempDir;
+using kelvoran::toolkit::ElementDesign;
+using kelvoran::toolkit::Kind;
+using kelvoran::toolkit::qt::QtApp;
+
+namespace {
+
+int argc = 1;
+char name[] = "test_widgets";
+char* argv[] = {name, nullptr};
+
+class Windows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+    }
+    TempDir dir;
+    std::unique_ptr<QtApp> app;
+    std::unique_ptr<kelvoran::windows::Tarnwick> credits;
+    std::unique_ptr<kelvoran::windows::QuizWindow> quiz;
+    std::vector<std::string> errors;
+
+    void SetUp() override {
+        app = std::make_unique<QtApp>("Kelvoran");
+        app->setErrorBox([this](std::string_view m) { errors.emplace_back(m); });
+        app->setHandCursor(QCursor(QPixmap(QString::fromLatin1(KELVORAN_HAND_XPM)), 12, 1));
+        auto rows = numberedRows(100);
+        rows[0].question = "<b>x</b> & y";
+        rows[0].answers[0] = "A long answer that needs far more than sixty twips";
+        kelvoran::test::writeBank(dir.file("Quiz.sqlite"), rows);
+        credits = std::make_unique<kelvoran::windows::Tarnwick>(*app);
+        quiz = std::make_unique<kelvoran::windows::QuizWindow>(*app, dir.file("Quiz.sqlite"), *credits);
+        quiz->show();
+    }
+    void TearDown() override {
+        quiz.reset();
+        credits.reset();
+        app.reset();
+    }
+    QWidget* widget(kelvoran::toolkit::Form& form, std::string_view name) {
+        auto* e = form.find(name);
+        if (e == nullptr) return nullptr;
+        return app->widgetOf(*e);
+    }
+    static void save(QWidget* window, const char* file) {
+        QDir().mkpath(QString::fromLatin1(KELVORAN_SCREENSHOTS));
+        window->grab().save(QString::fromLatin1(KELVORAN_SCREENSHOTS) + "/" + file);
+    }
+    // Every element with looks stands where its design row puts it, twips / 15 to the pixel.
+    void expectPlaces(kelvoran::toolkit::Form& form) {
+        for (const ElementDesign& row : form.design().elements) {
+            if (row.kind == Kind::Timer || row.kind == Kind::Data) continue;
+            QWidget* w = widget(form, row.name);
+            ASSERT_NE(w, nullptr) << row.name;
+            if (row.kind == Kind::Line) continue;  // checked on their own below
+            EXPECT_EQ(w->x(), row.left / 15) << row.name;
+            EXPECT_EQ(w->y(), row.top / 15) << row.name;
+            if (row.autoSize) continue;  // sized by their text
+            const auto* e = form.find(row.name);
+            EXPECT_EQ(w->width(), e->width() / 15) << row.name;
+            EXPECT_EQ(w->height(), e->height() / 15) << row.name;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(Windows, TheQuizWindowHasItsSizeTitleAndPlaces) {
+    QWidget* window = app->windowOf(*quiz);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Kelvoran 2003");
+    EXPECT_EQ(window->size(), QSize(476, 406));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window->palette().color(window->backgroundRole()), QColor(Qt::white));
+    expectPlaces(*quiz);
+    // cmdView at its place while questions are asked: 6000, 5400, 855 x 375 twips.
+    EXPECT_EQ(widget(*quiz, "cmdView")->geometry(), QRect(400, 360, 57, 25));
+    save(window, "offscreen-quiz.png");
+}
+
+TEST_F(Windows, LinesHaveTheirPixelWidths) {
+    for (const char* name : {"Line1", "Line2", "Line3"}) {
+        QWidget* w = widget(*quiz, name);
+        ASSERT_NE(w, nullptr) << name;
+        const auto* row = quiz->find(name);
+        EXPECT_EQ(w->x(), row->left() / 15) << name;
+        EXPECT_EQ(w->width(), (row->width() - row->left()) / 15) << name;
+        EXPECT_EQ(w->height(), 4) << name;
+    }
+}
+
+TEST_F(Windows, LabelsShowPlainTextAndGrowToTheRight) {
+    auto* question = qobject_cast<QLabel*>(widget(*quiz, "lblQue"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), "<b>x</b> & y");
+    EXPECT_EQ(question->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(question->wordWrap());
+    auto* answer = qobject_cast<QLabel*>(widget(*quiz, "lblA1"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->x(), 160);
+    EXPECT_GT(answer->width(), 200);  // far wider than its 4 designed pixels
+    for (QLabel* label : app->windowOf(*quiz)->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+}
+
+TEST_F(Windows, FontsAreThePinnedStandIns) {
+    const std::pair<const char*, const char*> table[] = {
+        {"lblQue", "Liberation Sans"},     // Arial
+        {"Label2", "Quicksand"},           // Arial Rounded MT Bold
+        {"lblTF", "Quicksand"},
+        {"lblinfo", "OCR B"},              // OCRB
+        {"cmd1", "Liberation Sans"},       // MS Sans Serif
+    };
+    for (const auto& [name, family] : table) {
+        QWidget* w = widget(*quiz, name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(QFontInfo(w->font()).family(), family) << name;
+    }
+    EXPECT_EQ(kelvoran::toolkit::qt::resolvedFamily("Comic Sans MS"), "Comic Neue");
+    EXPECT_EQ(kelvoran::toolkit::qt::resolvedFamily("Trebuchet MS"), "Cabin");
+    EXPECT_DOUBLE_EQ(widget(*quiz, "lblTF")->font().pointSizeF(), 14.25);
+    EXPECT_TRUE(widget(*quiz, "lblQue")->font().bold());
+}
+
+TEST_F(Windows, TheVerdictIsRedOnWhite) {
+    QWidget* verdict = widget(*quiz, "lblTF");
+    ASSERT_NE(verdict, nullptr);
+    EXPECT_EQ(verdict->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+    EXPECT_EQ(qobject_cast<QLabel*>(verdict)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+TEST_F(Windows, FocusGoesFromAToQuitAndNoButtonIsDefault) {
+    const char* order[] = {"cmd1", "cmd2", "cmd3", "cmd4", "cmdView", "cmdCont"};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        QWidget* from = widget(*quiz, order[i]);
+        QWidget* next = from->nextInFocusChain();
+        while (next != nullptr && next != from && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+        EXPECT_EQ(next, widget(*quiz, order[i + 1])) << order[i];
+    }
+    for (const char* name : order) {
+        auto* b = qobject_cast<QPushButton*>(widget(*quiz, name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_FALSE(b->isDefault()) << name;
+        EXPECT_FALSE(b->autoDefault()) << name;
+    }
+    EXPECT_EQ(QApplication::focusWidget() == nullptr || QApplication::focusWidget() == widget(*quiz, "cmd1"), true);
+}
+
+TEST_F(Windows, TheHandPointsFromItsFingertip) {
+    for (const char* name : {"cmdView", "cmdCont"}) {
+        const QCursor cursor = widget(*quiz, name)->cursor();
+        EXPECT_EQ(cursor.hotSpot(), QPoint(12, 1)) << name;
+        EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32)) << name;
+    }
+    EXPECT_EQ(widget(*quiz, "cmd1")->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(Windows, TheScoreCardBoxesAreButtonFace) {
+    auto* box = widget(*quiz, "lblScore");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->autoFillBackground());
+    EXPECT_EQ(box->palette().color(box->backgroundRole()), QApplication::palette().color(QPalette::Button));
+}
+
+TEST_F(Windows, TheCreditsWindowIsBorderlessWithItsPlaces) {
+    quiz->unload();
+    credits->show();
+    QWidget* window = app->windowOf(*credits);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->size(), QSize(507, 494));
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->windowFlags() & Qt::WindowType_Mask, Qt::Tool);  // not in the task bar
+    EXPECT_EQ(window->windowTitle(), "Tarnwick Vevorodivo");
+    expectPlaces(*credits);
+    auto* ok = qobject_cast<QPushButton*>(widget(*credits, "Command1"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), "OK");
+    EXPECT_EQ(ok->toolTip(), "Quitting Kelvoran!!");
+    EXPECT_EQ(ok->cursor().hotSpot(), QPoint(12, 1));
+    // The frame is light blue, and the invert-mode outline over it dark olive.
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(300, 250), QColor(0xC0, 0xC0, 0xFF));
+    EXPECT_EQ(shot.pixelColor(8, 250), QColor(0x3F, 0x3F, 0x00));
+    auto* label3 = qobject_cast<QLabel*>(widget(*credits, "Label3"));
+    ASSERT_NE(label3, nullptr);
+    EXPECT_TRUE(label3->text().startsWith(" I have delibelately"));
+    EXPECT_TRUE(label3->text().contains("Quiz.  And"));
+    save(window, "offscreen-credits.png");
+    credits->unload();
+}
+
+TEST_F(Windows, TheScoreCardAsDrawn) {
+    // A whole quiz through the real widgets, each tick delivered by its QTimer.
+    for (int q = 0; q < 10; ++q) {
+        quiz->element<kelvoran::toolkit::Button>("cmd1").click();
+        QTest::qWait(0);
+        quiz->element<kelvoran::toolkit::Timer>("Next").tick();
+    }
+    quiz->element<kelvoran::toolkit::Timer>("ScoreCard").tick();
+    EXPECT_TRUE(widget(*quiz, "lblScores")->isVisibleTo(app->windowOf(*quiz)));
+    EXPECT_FALSE(widget(*quiz, "cmd1")->isVisibleTo(app->windowOf(*quiz)));
+    EXPECT_EQ(widget(*quiz, "cmdView")->geometry(), QRect(272, 352, 81, 33));
+    EXPECT_EQ(qobject_cast<QPushButton*>(widget(*quiz, "cmdView"))->text(), "More Quiz");
+    save(app->windowOf(*quiz), "offscreen-score-card.png");
+}

@@ -1,0 +1,40 @@
+// The Qt program around the backend: the QApplication, the backend with its icon and pointer,
+// the command line left after Qt's own options, and the event loop.
+#pragma once
+
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "toolkit/qt/QtApp.h"
+
+namespace kelvoran::toolkit::qt {
+
+// Where the program's icon and pointer come from: Qt resource paths or files.
+struct ProgramAssets {
+    std::vector<std::string> icons;  // the window icon in its sizes
+    std::string handCursor;          // the pointing hand; empty or unreadable: Qt's own
+    int handHotSpotX = -1;           // -1: the middle of the pointer
+    int handHotSpotY = -1;
+};
+
+class Program {
+public:
+    // `argc` and `argv` must outlive the program, as main's own do.
+    Program(int& argc, char** argv, std::string title, const ProgramAssets& assets);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The arguments after the program's name, once Qt has taken the options it knows.
+    const std::vector<std::string>& arguments() const { return m_arguments; }
+    QtApp& app() { return m_app; }
+    // Runs until no form is loaded; the exit code.
+    int run() { return m_app.run(); }
+
+private:
+    QApplication m_qt;  // first in, last out: every widget needs it
+    QtApp m_app;
+    std::vector<std::string> m_arguments;
+};
+
+}  // namespace kelvoran::toolkit::qt
