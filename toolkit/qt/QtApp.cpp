@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFrame>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -428,5 +429,10 @@ void QtApp::reportError(std::string_view message) {
 }
 
 std::string QtApp::directory() const { return toolkit::executableDirectory(); }
+
+toolkit::NumberFormat QtApp::numberFormat() const {
+    const QLocale locale = QLocale::system();
+    return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
+}
 
 }  // namespace kelvoran::toolkit::qt

@@ -67,6 +67,8 @@ public:
     toolkit::Answer askYesNo(std::string_view prompt) override;
     void reportError(std::string_view message) override;
     std::string directory() const override;
+    // The desktop's regional number format.
+    toolkit::NumberFormat numberFormat() const override;
     toolkit::SoundOutput& sound() override { return m_sound; }
 
     void formLoaded(toolkit::Form& form) override;
