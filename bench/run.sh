@@ -17,8 +17,9 @@ tests/e2e/with-display.sh bash -c '
     for _ in $(seq '"$runs"'); do
       local t0 t1
       t0=$(date +%s%N)
-      "$@" & local pid=$!
-      xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null
+      "$@" 2>/dev/null & local pid=$!
+      # xdotool --sync polls only twice a second: poll here instead.
+      until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do sleep 0.002; done
       t1=$(date +%s%N)
       kill "$pid"; wait "$pid" 2>/dev/null || true
       times+=($(( (t1 - t0) / 1000000 )))
