@@ -43,7 +43,7 @@ double convert(const std::string& clean) {
 
 }  // namespace
 
-double textValue(std::string_view text) {
+double TextValue(std::string_view text) {
     std::string s;
     s.reserve(text.size());
     for (char c : text)

@@ -68,10 +68,10 @@ void frmQuiz::bind() {
     Data1 = &element<toolkit::DataControl>("Data1");
 
     Data1->setDatabaseName(m_bank);
-    cmd1->onClick = [this] { answer(0); };
-    cmd2->onClick = [this] { answer(1); };
-    cmd3->onClick = [this] { answer(2); };
-    cmd4->onClick = [this] { answer(3); };
+    cmd1->onClick = [this] { cmd1_Click(); };
+    cmd2->onClick = [this] { cmd2_Click(); };
+    cmd3->onClick = [this] { cmd3_Click(); };
+    cmd4->onClick = [this] { cmd4_Click(); };
     Next->onTimer = [this] { Next_Timer(); };
     ScoreCard->onTimer = [this] { ScoreCard_Timer(); };
 }
@@ -92,8 +92,8 @@ void frmQuiz::pick() {
     const float r = static_cast<float>(generator() >> 8) * 0x1.0p-24f;
     const auto n = static_cast<std::int16_t>(std::floor(static_cast<double>(r) * 99 + 1));
 
-    const double first = textValue(lblQno->caption());
-    const double second = textValue(lblQno->caption());
+    const double first = TextValue(lblQno->caption());
+    const double second = TextValue(lblQno->caption());
     if (!(first > 0 && second <= kHighestMovingQno)) return;
 
     Data1->moveFirst();
@@ -104,6 +104,12 @@ void frmQuiz::pick() {
     if (rows > 1) Data1->moveTo(1 + (n - 1) % (rows - 1));
 }
 
+void frmQuiz::cmd1_Click() { answer(0); }
+void frmQuiz::cmd2_Click() { answer(1); }
+void frmQuiz::cmd3_Click() { answer(2); }
+void frmQuiz::cmd4_Click() { answer(3); }
+
+// Every answer button: the next question's second starts now, then the answer is judged.
 void frmQuiz::answer(std::int16_t index) {
     Next->setEnabled(true);
     choice(index);

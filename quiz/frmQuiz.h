@@ -76,6 +76,10 @@ protected:
     toolkit::DataControl* Data1 = nullptr;
 
 private:
+    void cmd1_Click();
+    void cmd2_Click();
+    void cmd3_Click();
+    void cmd4_Click();
     void answer(std::int16_t index);
     void Next_Timer();
     void ScoreCard_Timer();

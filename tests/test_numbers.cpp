@@ -6,7 +6,7 @@
 #include "quiz/Numbers.h"
 
 using kelvoran::quiz::strictNumber;
-using kelvoran::quiz::textValue;
+using kelvoran::quiz::TextValue;
 using kelvoran::toolkit::NumberFormat;
 
 TEST(TextValue, ReadsTheLeadingNumber) {
@@ -20,13 +20,13 @@ TEST(TextValue, ReadsTheLeadingNumber) {
         {"-", 0},       {".", 0},        {"--1", 0},     {"0", 0},         {"0114", 114},  {"1,5", 1},
         {"x12", 0},     {" - 5", -5},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(textValue(c.text), c.value) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(TextValue(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(TextValue, HugeNumbersDoNotFail) {
-    EXPECT_TRUE(std::isinf(textValue("1e999")));
-    EXPECT_GT(textValue("1e999"), 114);
-    EXPECT_EQ(textValue("1e-999"), 0);
+    EXPECT_TRUE(std::isinf(TextValue("1e999")));
+    EXPECT_GT(TextValue("1e999"), 114);
+    EXPECT_EQ(TextValue("1e-999"), 0);
 }
 
 TEST(StrictNumber, ReadsWholeNumbersOnly) {
