@@ -25,14 +25,10 @@ constexpr std::size_t kTrailingSilence = kSampleRate / 4;
 
 using Signal = std::vector<double>;
 
-std::size_t samples(double seconds)
-{
-    return static_cast<std::size_t>(std::lround(seconds * kSampleRate));
-}
+std::size_t samples(double seconds) { return static_cast<std::size_t>(std::lround(seconds * kSampleRate)); }
 
 // Raised-cosine ramps at both ends, so each tone starts and stops at exactly zero and never clicks.
-double ramps(std::size_t i, std::size_t length, std::size_t attack, std::size_t release)
-{
+double ramps(std::size_t i, std::size_t length, std::size_t attack, std::size_t release) {
     double gain = 1.0;
     if (i < attack)
         gain = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(attack));
@@ -53,20 +49,18 @@ struct Tone {
     double duration;  // seconds
     double fromHz;    // the fundamental glides linearly from fromHz to toHz
     double toHz;
-    double attack;    // seconds
-    double release;   // seconds
+    double attack;   // seconds
+    double release;  // seconds
     double gain;
     std::vector<Partial> partials;
 };
 
-void addTone(Signal& signal, const Tone& tone)
-{
+void addTone(Signal& signal, const Tone& tone) {
     const std::size_t first = samples(tone.start);
     const std::size_t length = samples(tone.duration);
     const std::size_t attack = samples(tone.attack);
     const std::size_t release = samples(tone.release);
-    if (signal.size() < first + length)
-        signal.resize(first + length, 0.0);
+    if (signal.size() < first + length) signal.resize(first + length, 0.0);
     // The phase is accumulated so that a glide stays continuous.
     double phase = 0.0;
     for (std::size_t i = 0; i < length; ++i) {
@@ -83,17 +77,14 @@ void addTone(Signal& signal, const Tone& tone)
     }
 }
 
-Signal render(const std::vector<Tone>& tones)
-{
+Signal render(const std::vector<Tone>& tones) {
     Signal signal;
-    for (const Tone& tone : tones)
-        addTone(signal, tone);
+    for (const Tone& tone : tones) addTone(signal, tone);
     return signal;
 }
 
 // Three quick ascending tones (C6, E6, G6): bright and rising; the last one rings a little longer.
-Signal correctCue()
-{
+Signal correctCue() {
     const std::vector<Partial> bright{{1.0, 1.0, 0.09}, {2.0, 0.2, 0.04}};
     return render({
         {0.00, 0.10, 1046.50, 1046.50, 0.004, 0.025, 1.0, bright},
@@ -104,8 +95,7 @@ Signal correctCue()
 
 // A low buzz sagging from 155 Hz to 140 Hz: a band-limited square whose upper harmonics are rolled
 // off so it grumbles rather than rasps.
-Signal wrongCue()
-{
+Signal wrongCue() {
     std::vector<Partial> square;
     for (int k = 1; k <= 11; k += 2) {
         const double rolloff = 1.0 / (1.0 + (k / 6.0) * (k / 6.0));
@@ -115,71 +105,60 @@ Signal wrongCue()
 }
 
 // A neutral single "ding" at A5 with a faint inharmonic overtone, like a small bell.
-Signal alertCue()
-{
+Signal alertCue() {
     return render({{0.00, 0.30, 880.0, 880.0, 0.002, 0.040, 1.0, {{1.0, 1.0, 0.10}, {2.76, 0.15, 0.03}}}});
 }
 
-std::vector<std::int16_t> quantise(const Signal& signal)
-{
+std::vector<std::int16_t> quantise(const Signal& signal) {
     double peak = 0.0;
-    for (double v : signal)
-        peak = std::max(peak, std::abs(v));
+    for (double v : signal) peak = std::max(peak, std::abs(v));
     const double scale = peak > 0.0 ? kPeak / peak : 0.0;
     std::vector<std::int16_t> pcm;
     pcm.reserve(signal.size() + kTrailingSilence);
-    for (double v : signal)
-        pcm.push_back(static_cast<std::int16_t>(std::lround(v * scale * 32767.0)));
+    for (double v : signal) pcm.push_back(static_cast<std::int16_t>(std::lround(v * scale * 32767.0)));
     pcm.insert(pcm.end(), kTrailingSilence, 0);
     return pcm;
 }
 
-void putLe(std::string& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
+void putLe(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));
 }
 
 // The whole file as bytes: a canonical 44-byte RIFF/WAVE header followed by little-endian samples.
-std::string wavBytes(const std::vector<std::int16_t>& pcm)
-{
+std::string wavBytes(const std::vector<std::int16_t>& pcm) {
     const auto dataBytes = static_cast<std::uint32_t>(pcm.size() * 2);
     std::string out;
     out.reserve(44 + dataBytes);
     out += "RIFF";
     putLe(out, 36 + dataBytes, 4);
     out += "WAVEfmt ";
-    putLe(out, 16, 4);              // size of the fmt chunk
-    putLe(out, 1, 2);               // PCM
-    putLe(out, 1, 2);               // mono
+    putLe(out, 16, 4);  // size of the fmt chunk
+    putLe(out, 1, 2);   // PCM
+    putLe(out, 1, 2);   // mono
     putLe(out, kSampleRate, 4);
-    putLe(out, kSampleRate * 2, 4); // bytes per second
-    putLe(out, 2, 2);               // bytes per frame
-    putLe(out, 16, 2);              // bits per sample
+    putLe(out, kSampleRate * 2, 4);  // bytes per second
+    putLe(out, 2, 2);                // bytes per frame
+    putLe(out, 16, 2);               // bits per sample
     out += "data";
     putLe(out, dataBytes, 4);
-    for (std::int16_t s : pcm)
-        putLe(out, static_cast<std::uint16_t>(s), 2);
+    for (std::int16_t s : pcm) putLe(out, static_cast<std::uint16_t>(s), 2);
     return out;
 }
 
-std::string failure(const std::filesystem::path& file, std::string_view reason)
-{
+std::string failure(const std::filesystem::path& file, std::string_view reason) {
     return "cannot write " + file.string() + ": " + std::string(reason);
 }
 
 // Writes to a temporary name beside the target and renames it into place, so a reader never sees
 // a half-written cue.
-std::expected<void, std::string> writeFile(const std::filesystem::path& file, const std::string& bytes)
-{
+std::expected<void, std::string> writeFile(const std::filesystem::path& file, const std::string& bytes) {
     std::filesystem::path temporary = file;
     temporary += ".tmp";
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
     std::unique_ptr<std::FILE, Closer> out(std::fopen(temporary.c_str(), "wb"));
-    if (!out)
-        return std::unexpected(failure(file, std::strerror(errno)));
+    if (!out) return std::unexpected(failure(file, std::strerror(errno)));
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
     const int writeErrno = errno;
     const bool closed = std::fclose(out.release()) == 0;
@@ -199,28 +178,24 @@ std::expected<void, std::string> writeFile(const std::filesystem::path& file, co
     return {};
 }
 
-std::expected<void, std::string> makeCues(const std::filesystem::path& directory)
-{
+std::expected<void, std::string> makeCues(const std::filesystem::path& directory) {
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
-    if (ec)
-        return std::unexpected("cannot create directory " + directory.string() + ": " + ec.message());
+    if (ec) return std::unexpected("cannot create directory " + directory.string() + ": " + ec.message());
     struct Cue {
         const char* name;
         Signal (*make)();
     };
     for (const Cue& cue : {Cue{"correct.wav", correctCue}, Cue{"wrong.wav", wrongCue}, Cue{"alert.wav", alertCue}}) {
-        if (auto written = writeFile(directory / cue.name, wavBytes(quantise(cue.make()))); !written)
-            return written;
+        if (auto written = writeFile(directory / cue.name, wavBytes(quantise(cue.make()))); !written) return written;
     }
     return {};
 }
 
-} // namespace
-} // namespace kelvoran::assets
+}  // namespace
+}  // namespace kelvoran::assets
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: kelvoran-makecues OUTDIR\n");
         return 2;

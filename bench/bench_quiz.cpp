@@ -12,9 +12,9 @@
 namespace {
 
 std::string makeBank() {
-    const auto path = (std::filesystem::temp_directory_path() /
-                       ("kelvoran-bench-quiz-" + std::to_string(getpid()) + ".sqlite"))
-                          .string();
+    const auto path =
+        (std::filesystem::temp_directory_path() / ("kelvoran-bench-quiz-" + std::to_string(getpid()) + ".sqlite"))
+            .string();
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);

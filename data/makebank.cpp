@@ -1,6 +1,5 @@
 // kelvoran-makebank: checks a hand-written question text and turns it into the SQLite bank the quiz plays.
 #include <sqlite3.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,9 +64,8 @@ std::string_view trimBlanks(std::string_view s) {
 // Duplicates are caught even when they differ only in letter case ("Paris" and "paris").
 std::string foldCase(std::string_view s) {
     std::string folded(s);
-    std::ranges::transform(folded, folded.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
+    std::ranges::transform(folded, folded.begin(),
+                           [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return folded;
 }
 
@@ -139,8 +137,8 @@ void checkQuestion(const Question& q, std::vector<Problem>& problems) {
         } else {
             for (std::size_t j = 0; j < i; ++j) {
                 if (foldCase(q.answers[j].text) == foldCase(a.text)) {
-                    problems.push_back({a.line, "the answer repeats the one on line " +
-                                                    std::to_string(q.answers[j].line)});
+                    problems.push_back(
+                        {a.line, "the answer repeats the one on line " + std::to_string(q.answers[j].line)});
                     break;
                 }
             }
@@ -206,8 +204,8 @@ std::expected<std::vector<Question>, std::vector<Problem>> parseBank(std::string
         checkQuestion(questions[i], problems);
         for (std::size_t j = 0; j < i; ++j) {
             if (foldCase(questions[j].text) == foldCase(questions[i].text)) {
-                problems.push_back({questions[i].line, "the question repeats the one on line " +
-                                                           std::to_string(questions[j].line)});
+                problems.push_back(
+                    {questions[i].line, "the question repeats the one on line " + std::to_string(questions[j].line)});
                 break;
             }
         }
@@ -219,8 +217,8 @@ std::expected<std::vector<Question>, std::vector<Problem>> parseBank(std::string
                                 std::to_string(*expectRows)});
     } else if (expectRows && count < *expectRows) {
         problems.push_back({lastLine, "the file ends after " + std::to_string(count) +
-                                          (count == 1 ? " question" : " questions") +
-                                          "; the bank must hold exactly " + std::to_string(*expectRows)});
+                                          (count == 1 ? " question" : " questions") + "; the bank must hold exactly " +
+                                          std::to_string(*expectRows)});
     } else if (count == 0) {
         problems.push_back({lastLine, "the file holds no questions"});
     }
@@ -417,8 +415,8 @@ std::expected<Options, std::string> parseArguments(int argc, char** argv) {
             long n = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
             if (ec != std::errc{} || end != value.data() + value.size() || n < 1) {
-                return std::unexpected("--expect-rows needs a whole number of at least 1, not \"" +
-                                       std::string(value) + "\"");
+                return std::unexpected("--expect-rows needs a whole number of at least 1, not \"" + std::string(value) +
+                                       "\"");
             }
             options.expectRows = n;
         } else if (arg.starts_with("-") && arg.size() > 1) {
@@ -470,6 +468,4 @@ int run(int argc, char** argv) {
 
 }  // namespace kelvoran::data
 
-int main(int argc, char** argv) {
-    return kelvoran::data::run(argc, argv);
-}
+int main(int argc, char** argv) { return kelvoran::data::run(argc, argv); }

@@ -142,8 +142,8 @@ void frmQuiz::freeze() {
 }
 
 void frmQuiz::hideQuestionPanel() {
-    for (toolkit::Element* e : std::initializer_list<toolkit::Element*>{
-             cmd1, cmd2, cmd3, cmd4, lblQue, Label1, lblA1, lblA2, lblA3, lblA4, Shape2, Label3, lblQueno})
+    for (toolkit::Element* e : std::initializer_list<toolkit::Element*>{cmd1, cmd2, cmd3, cmd4, lblQue, Label1, lblA1,
+                                                                        lblA2, lblA3, lblA4, Shape2, Label3, lblQueno})
         e->setVisible(false);
 }
 

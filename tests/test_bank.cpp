@@ -1,7 +1,6 @@
 // Tests of the bundled question bank Quiz.sqlite and of kelvoran-makebank, the tool that makes banks.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -48,7 +47,8 @@ std::vector<Row> readBank(const std::string& path) {
         return rows;
     }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT Qno, Question, Answer0, Answer1, Answer2, Answer3, Correct FROM QA ORDER BY rowid",
+    if (sqlite3_prepare_v2(db,
+                           "SELECT Qno, Question, Answer0, Answer1, Answer2, Answer3, Correct FROM QA ORDER BY rowid",
                            -1, &stmt, nullptr) != SQLITE_OK) {
         ADD_FAILURE() << path << ": " << sqlite3_errmsg(db);
         sqlite3_close(db);
@@ -92,8 +92,8 @@ std::vector<std::pair<std::string, std::string>> columnsOf(const std::string& pa
 }
 
 const std::vector<std::pair<std::string, std::string>> qaColumns = {
-    {"Qno", "INTEGER"},     {"Question", "TEXT"}, {"Answer0", "TEXT"}, {"Answer1", "TEXT"},
-    {"Answer2", "TEXT"},    {"Answer3", "TEXT"},  {"Correct", "INTEGER"},
+    {"Qno", "INTEGER"},  {"Question", "TEXT"}, {"Answer0", "TEXT"},    {"Answer1", "TEXT"},
+    {"Answer2", "TEXT"}, {"Answer3", "TEXT"},  {"Correct", "INTEGER"},
 };
 
 std::string readBytes(const fs::path& path) {
@@ -111,8 +111,7 @@ void expectRollbackJournal(const fs::path& path) {
 }
 
 std::size_t codePoints(const std::string& s) {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(s, [](unsigned char c) { return (c & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::ranges::count_if(s, [](unsigned char c) { return (c & 0xC0) != 0x80; }));
 }
 
 std::string foldCase(std::string s) {
@@ -282,7 +281,10 @@ const std::string awkwardBank =
     "- 8\n";
 
 const std::vector<Row> awkwardRows = {
-    {1, "Who developed this quiz?", {"Ann \"Quotes\" O'Neil", "Bo, the comma", "Tarnwick Vevorodivo", "Zoë Ångström"}, 2},
+    {1,
+     "Who developed this quiz?",
+     {"Ann \"Quotes\" O'Neil", "Bo, the comma", "Tarnwick Vevorodivo", "Zoë Ångström"},
+     2},
     {2, "Is <b>bold</b> kept as written?", {"Yes, <b>exactly</b>", "No", "\"Maybe\"", "It's &amp; escaped"}, 0},
     {3, "Which café serves crème brûlée?", {"L'Étoile", "Café \"Zéro\"", "Plain, old & simple", "Chez Müller"}, 3},
     {4, "-5 + 3 equals what?", {"-2", "2", "-8", "8"}, 0},
@@ -295,9 +297,7 @@ struct RoundTrip {
     std::vector<std::string> options;
 };
 
-void PrintTo(const RoundTrip& r, std::ostream* out) {
-    *out << r.name;
-}
+void PrintTo(const RoundTrip& r, std::ostream* out) { *out << r.name; }
 
 class MakeBankRoundTrip : public MakeBank, public ::testing::WithParamInterface<RoundTrip> {};
 
@@ -319,11 +319,11 @@ TEST_P(MakeBankRoundTrip, KeepsEveryTextAndTheOrder) {
     EXPECT_EQ(entries(), (std::set<std::string>{"input.txt", "out.sqlite"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(LineEndings, MakeBankRoundTrip,
-                         ::testing::Values(RoundTrip{"Unix", "\n", false, {}},
-                                           RoundTrip{"WindowsWithByteOrderMarkAndRowCount", "\r\n", true,
-                                                     {"--expect-rows", "4"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    LineEndings, MakeBankRoundTrip,
+    ::testing::Values(RoundTrip{"Unix", "\n", false, {}},
+                      RoundTrip{"WindowsWithByteOrderMarkAndRowCount", "\r\n", true, {"--expect-rows", "4"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Eight lines before each bad part, so that line numbers are counted through a valid question.
 const std::string goodStart =
@@ -345,9 +345,7 @@ struct BadInput {
     std::string reason;
 };
 
-void PrintTo(const BadInput& b, std::ostream* out) {
-    *out << b.name;
-}
+void PrintTo(const BadInput& b, std::ostream* out) { *out << b.name; }
 
 class MakeBankRejects : public MakeBank, public ::testing::WithParamInterface<BadInput> {};
 
@@ -368,38 +366,88 @@ TEST_P(MakeBankRejects, NamesTheLineAndWritesNoBank) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MakeBankRejects,
     ::testing::Values(
-        BadInput{"ThreeAnswers", true, "Which colour is a clear daytime sky?\n- Green\n* Blue\n- Red\n", {}, 9,
+        BadInput{"ThreeAnswers",
+                 true,
+                 "Which colour is a clear daytime sky?\n- Green\n* Blue\n- Red\n",
+                 {},
+                 9,
                  "has 3 answers"},
-        BadInput{"FiveAnswers", true, "Which colour is a clear daytime sky?\n- Green\n* Blue\n- Red\n- Grey\n- Pink\n",
-                 {}, 9, "has 5 answers"},
-        BadInput{"TwoRightAnswers", true, "Which colour is a clear daytime sky?\n* Blue\n- Red\n* Azure\n- Green\n", {},
-                 12, "second right answer (the first is on line 10)"},
-        BadInput{"NoRightAnswer", true, "Which colour is a clear daytime sky?\n- Blue\n- Red\n- Grey\n- Green\n", {}, 9,
+        BadInput{"FiveAnswers",
+                 true,
+                 "Which colour is a clear daytime sky?\n- Green\n* Blue\n- Red\n- Grey\n- Pink\n",
+                 {},
+                 9,
+                 "has 5 answers"},
+        BadInput{"TwoRightAnswers",
+                 true,
+                 "Which colour is a clear daytime sky?\n* Blue\n- Red\n* Azure\n- Green\n",
+                 {},
+                 12,
+                 "second right answer (the first is on line 10)"},
+        BadInput{"NoRightAnswer",
+                 true,
+                 "Which colour is a clear daytime sky?\n- Blue\n- Red\n- Grey\n- Green\n",
+                 {},
+                 9,
                  "no right answer"},
-        BadInput{"RepeatedAnswer", true, "Which colour is a clear daytime sky?\n- Red\n* Blue\n- Red\n- Green\n", {}, 12,
+        BadInput{"RepeatedAnswer",
+                 true,
+                 "Which colour is a clear daytime sky?\n- Red\n* Blue\n- Red\n- Green\n",
+                 {},
+                 12,
                  "repeats the one on line 10"},
-        BadInput{"AnswersDifferingOnlyInCase", true, "What is the capital of France?\n* Paris\n- Lyon\n- paris\n- Nice\n",
-                 {}, 12, "repeats the one on line 10"},
-        BadInput{"EmptyAnswer", true, "Which colour is a clear daytime sky?\n- Red\n* Blue\n-   \n- Green\n", {}, 12,
+        BadInput{"AnswersDifferingOnlyInCase",
+                 true,
+                 "What is the capital of France?\n* Paris\n- Lyon\n- paris\n- Nice\n",
+                 {},
+                 12,
+                 "repeats the one on line 10"},
+        BadInput{"EmptyAnswer",
+                 true,
+                 "Which colour is a clear daytime sky?\n- Red\n* Blue\n-   \n- Green\n",
+                 {},
+                 12,
                  "the answer is empty"},
-        BadInput{"EmptyRightAnswer", true, "Which colour is a clear daytime sky?\n- Red\n- Blue\n*\n- Green\n", {}, 12,
+        BadInput{"EmptyRightAnswer",
+                 true,
+                 "Which colour is a clear daytime sky?\n- Red\n- Blue\n*\n- Green\n",
+                 {},
+                 12,
                  "the answer is empty"},
-        BadInput{"RepeatedQuestion", true, "  what is 2 + 2?\n- 1\n- 2\n* 4\n- 8\n", {}, 9, "repeats the one on line 3"},
-        BadInput{"AnswerBeforeAnyQuestion", false, "# A teacher's bank\n* 4\nWhat is 2 + 2?\n- 3\n* 4\n- 5\n- 6\n", {}, 2,
+        BadInput{
+            "RepeatedQuestion", true, "  what is 2 + 2?\n- 1\n- 2\n* 4\n- 8\n", {}, 9, "repeats the one on line 3"},
+        BadInput{"AnswerBeforeAnyQuestion",
+                 false,
+                 "# A teacher's bank\n* 4\nWhat is 2 + 2?\n- 3\n* 4\n- 5\n- 6\n",
+                 {},
+                 2,
                  "before any question"},
-        BadInput{"NotUtf8", true, "Which drink is a caf\xe9 au lait?\n* Coffee\n- Tea\n- Juice\n- Water\n", {}, 9,
+        BadInput{"NotUtf8",
+                 true,
+                 "Which drink is a caf\xe9 au lait?\n* Coffee\n- Tea\n- Juice\n- Water\n",
+                 {},
+                 9,
                  "not valid UTF-8"},
         BadInput{"NoQuestions", false, "# Only a comment\n\n", {}, 2, "holds no questions"},
-        BadInput{"MoreRowsThanExpected", true, "Which colour is a clear daytime sky?\n- Red\n* Blue\n- Grey\n- Green\n",
-                 {"--expect-rows", "1"}, 9, "this is question 2; the bank must hold exactly 1"},
-        BadInput{"FewerRowsThanExpected", true, "Which colour is a clear daytime sky?\n- Red\n* Blue\n- Grey\n- Green\n",
-                 {"--expect-rows", "3"}, 13, "ends after 2 questions; the bank must hold exactly 3"}),
+        BadInput{"MoreRowsThanExpected",
+                 true,
+                 "Which colour is a clear daytime sky?\n- Red\n* Blue\n- Grey\n- Green\n",
+                 {"--expect-rows", "1"},
+                 9,
+                 "this is question 2; the bank must hold exactly 1"},
+        BadInput{"FewerRowsThanExpected",
+                 true,
+                 "Which colour is a clear daytime sky?\n- Red\n* Blue\n- Grey\n- Green\n",
+                 {"--expect-rows", "3"},
+                 13,
+                 "ends after 2 questions; the bank must hold exactly 3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MakeBank, ReportsEveryProblemAtOnce) {
-    const fs::path input = write("input.txt", goodStart +
-                                                  "Which colour is a clear daytime sky?\n- Red\n- Blue\n- Grey\n- Green\n"
-                                                  "Which colour is grass?\n* Green\n- Red\n- Blue\n");
+    const fs::path input =
+        write("input.txt", goodStart +
+                               "Which colour is a clear daytime sky?\n- Red\n- Blue\n- Grey\n- Green\n"
+                               "Which colour is grass?\n* Green\n- Red\n- Blue\n");
     const ToolRun run = runTool({input.string(), (m_dir / "out.sqlite").string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("input.txt:9: the question has no right answer"), std::string::npos) << run.output;

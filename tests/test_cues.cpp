@@ -1,5 +1,7 @@
 // Tests of the synthesised sound cues and of the hand-drawn pointer and icon pixmaps.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,9 +20,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace kelvoran::assets {
 namespace {
 
@@ -32,14 +31,12 @@ constexpr std::size_t kSilence = kRate / 4;
 // Below this a sample counts as silence when measuring how long a cue sounds (about -60 dBFS).
 constexpr int kAudible = 33;
 
-std::string readFile(const fs::path& path)
-{
+std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::uint32_t le(const std::string& bytes, std::size_t at, int width)
-{
+std::uint32_t le(const std::string& bytes, std::size_t at, int width) {
     std::uint32_t value = 0;
     for (int i = width - 1; i >= 0; --i)
         value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
@@ -53,12 +50,10 @@ struct Wav {
 
 // Walks the RIFF chunks instead of assuming a fixed header, and insists that the sizes in the
 // headers account for the file exactly.
-std::expected<Wav, std::string> parseWav(const std::string& bytes)
-{
+std::expected<Wav, std::string> parseWav(const std::string& bytes) {
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
         return std::unexpected("not a RIFF/WAVE file");
-    if (le(bytes, 4, 4) != bytes.size() - 8)
-        return std::unexpected("RIFF size does not match the file size");
+    if (le(bytes, 4, 4) != bytes.size() - 8) return std::unexpected("RIFF size does not match the file size");
     Wav wav;
     bool haveFormat = false;
     std::size_t at = 12;
@@ -66,11 +61,9 @@ std::expected<Wav, std::string> parseWav(const std::string& bytes)
         const std::string id = bytes.substr(at, 4);
         const std::size_t size = le(bytes, at + 4, 4);
         const std::size_t body = at + 8;
-        if (body + size > bytes.size())
-            return std::unexpected("chunk " + id + " runs past the end of the file");
+        if (body + size > bytes.size()) return std::unexpected("chunk " + id + " runs past the end of the file");
         if (id == "fmt ") {
-            if (size < 16)
-                return std::unexpected("fmt chunk too short");
+            if (size < 16) return std::unexpected("fmt chunk too short");
             wav.format = le(bytes, body, 2);
             wav.channels = le(bytes, body + 2, 2);
             wav.rate = le(bytes, body + 4, 4);
@@ -79,12 +72,9 @@ std::expected<Wav, std::string> parseWav(const std::string& bytes)
             wav.bits = le(bytes, body + 14, 2);
             haveFormat = true;
         } else if (id == "data") {
-            if (!haveFormat)
-                return std::unexpected("data chunk before fmt chunk");
-            if (body + size != bytes.size())
-                return std::unexpected("data length does not match the rest of the file");
-            if (size % 2 != 0)
-                return std::unexpected("odd data length");
+            if (!haveFormat) return std::unexpected("data chunk before fmt chunk");
+            if (body + size != bytes.size()) return std::unexpected("data length does not match the rest of the file");
+            if (size % 2 != 0) return std::unexpected("odd data length");
             for (std::size_t i = body; i < body + size; i += 2)
                 wav.samples.push_back(static_cast<std::int16_t>(le(bytes, i, 2)));
             return wav;
@@ -94,8 +84,7 @@ std::expected<Wav, std::string> parseWav(const std::string& bytes)
     return std::unexpected("no data chunk");
 }
 
-Wav loadWav(const fs::path& path)
-{
+Wav loadWav(const fs::path& path) {
     auto wav = parseWav(readFile(path));
     if (!wav) {
         ADD_FAILURE() << path << ": " << wav.error();
@@ -105,27 +94,22 @@ Wav loadWav(const fs::path& path)
 }
 
 // Index one past the last audible sample.
-std::size_t soundEnd(const std::vector<std::int16_t>& s)
-{
+std::size_t soundEnd(const std::vector<std::int16_t>& s) {
     std::size_t end = s.size();
-    while (end > 0 && std::abs(s[end - 1]) < kAudible)
-        --end;
+    while (end > 0 && std::abs(s[end - 1]) < kAudible) --end;
     return end;
 }
 
 // Sign changes per second over [from, to) seconds, ignoring exact zeros.
-double zeroCrossingRate(const std::vector<std::int16_t>& s, double from, double to)
-{
+double zeroCrossingRate(const std::vector<std::int16_t>& s, double from, double to) {
     const auto first = static_cast<std::size_t>(from * kRate);
     const auto last = std::min(s.size(), static_cast<std::size_t>(to * kRate));
     int crossings = 0;
     int previous = 0;
     for (std::size_t i = first; i < last; ++i) {
-        if (s[i] == 0)
-            continue;
+        if (s[i] == 0) continue;
         const int sign = s[i] > 0 ? 1 : -1;
-        if (previous != 0 && sign != previous)
-            ++crossings;
+        if (previous != 0 && sign != previous) ++crossings;
         previous = sign;
     }
     return crossings / (static_cast<double>(last - first) / kRate);
@@ -144,23 +128,18 @@ const CueCase kCues[] = {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const CueCase& cue, std::ostream* out)
-{
-    *out << cue.name;
-}
+void PrintTo(const CueCase& cue, std::ostream* out) { *out << cue.name; }
 
 class CueFile : public testing::TestWithParam<CueCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_wav = loadWav(GetParam().path);
         ASSERT_GT(m_wav.samples.size(), kSilence) << GetParam().path;
     }
     Wav m_wav;
 };
 
-TEST_P(CueFile, IsCanonicalPcmMono16Bit)
-{
+TEST_P(CueFile, IsCanonicalPcmMono16Bit) {
     EXPECT_EQ(m_wav.format, 1u);
     EXPECT_EQ(m_wav.channels, 1u);
     EXPECT_EQ(m_wav.rate, 44100u);
@@ -169,8 +148,7 @@ TEST_P(CueFile, IsCanonicalPcmMono16Bit)
     EXPECT_EQ(m_wav.byteRate, 88200u);
 }
 
-TEST_P(CueFile, SoundsBrieflyThenEndsInAQuarterSecondOfExactSilence)
-{
+TEST_P(CueFile, SoundsBrieflyThenEndsInAQuarterSecondOfExactSilence) {
     const auto& s = m_wav.samples;
     const std::size_t end = soundEnd(s);
     EXPECT_GT(end, 0u) << "the cue is silent";
@@ -182,8 +160,7 @@ TEST_P(CueFile, SoundsBrieflyThenEndsInAQuarterSecondOfExactSilence)
     EXPECT_LE(s.size() - end, kSilence + kRate / 100);
 }
 
-TEST_P(CueFile, StartsAndStopsWithoutAClick)
-{
+TEST_P(CueFile, StartsAndStopsWithoutAClick) {
     const auto& s = m_wav.samples;
     const std::size_t end = soundEnd(s);
     ASSERT_GT(end, 0u);
@@ -191,16 +168,13 @@ TEST_P(CueFile, StartsAndStopsWithoutAClick)
     // The last sample before the silence, exact zero or not, must already have faded out.
     EXPECT_LE(std::abs(s[s.size() - kSilence - 1]), 327) << "last sounding sample";
     int jump = 0;
-    for (std::size_t i = 1; i < s.size(); ++i)
-        jump = std::max(jump, std::abs(s[i] - s[i - 1]));
+    for (std::size_t i = 1; i < s.size(); ++i) jump = std::max(jump, std::abs(s[i] - s[i - 1]));
     EXPECT_LT(jump, 8192) << "a step this large between neighbouring samples is heard as a click";
 }
 
-TEST_P(CueFile, PeaksComfortablyBelowFullScale)
-{
+TEST_P(CueFile, PeaksComfortablyBelowFullScale) {
     int peak = 0;
-    for (std::int16_t v : m_wav.samples)
-        peak = std::max(peak, std::abs(static_cast<int>(v)));
+    for (std::int16_t v : m_wav.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
     const double dbfs = 20.0 * std::log10(peak / 32768.0);
     EXPECT_LT(dbfs, -3.0);
     EXPECT_GT(dbfs, -9.0) << "too quiet to be heard over the room";
@@ -209,8 +183,7 @@ TEST_P(CueFile, PeaksComfortablyBelowFullScale)
 INSTANTIATE_TEST_SUITE_P(Cues, CueFile, testing::ValuesIn(kCues),
                          [](const testing::TestParamInfo<CueCase>& info) { return std::string(info.param.name); });
 
-TEST(CueCharacter, EachCueSoundsDifferent)
-{
+TEST(CueCharacter, EachCueSoundsDifferent) {
     const Wav correct = loadWav(KELVORAN_CORRECT_WAV);
     const Wav wrong = loadWav(KELVORAN_WRONG_WAV);
     const Wav alert = loadWav(KELVORAN_ALERT_WAV);
@@ -228,24 +201,20 @@ TEST(CueCharacter, EachCueSoundsDifferent)
 }
 
 // Runs the synthesiser with its output captured, returning its exit status and what it printed.
-std::pair<int, std::string> runMakecues(const std::string& arguments)
-{
+std::pair<int, std::string> runMakecues(const std::string& arguments) {
     const std::string command = std::string("'") + KELVORAN_MAKECUES + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, "popen failed"};
+    if (pipe == nullptr) return {-1, "popen failed"};
     std::string output;
     char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 class Makecues : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_dir = fs::path(testing::TempDir()) / ("kelvoran-cues-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
@@ -254,8 +223,7 @@ protected:
     fs::path m_dir;
 };
 
-TEST_F(Makecues, WritesTheSameBytesEveryRunAndLeavesNoTemporaryFiles)
-{
+TEST_F(Makecues, WritesTheSameBytesEveryRunAndLeavesNoTemporaryFiles) {
     const fs::path out = m_dir / "made" / "here";
     const auto [status, output] = runMakecues("'" + out.string() + "'");
     ASSERT_EQ(status, 0) << output;
@@ -263,14 +231,12 @@ TEST_F(Makecues, WritesTheSameBytesEveryRunAndLeavesNoTemporaryFiles)
     EXPECT_EQ(readFile(out / "wrong.wav"), readFile(KELVORAN_WRONG_WAV));
     EXPECT_EQ(readFile(out / "alert.wav"), readFile(KELVORAN_ALERT_WAV));
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(out))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"alert.wav", "correct.wav", "wrong.wav"}));
 }
 
-TEST_F(Makecues, FailsWithAMessageNamingWhatItCouldNotWrite)
-{
+TEST_F(Makecues, FailsWithAMessageNamingWhatItCouldNotWrite) {
     {
         const auto [status, output] = runMakecues("");
         EXPECT_EQ(status, 2);
@@ -297,8 +263,7 @@ struct Xpm {
     std::map<std::string, std::string> colours;  // pixel key -> colour, lower case
     std::vector<std::string> rows;
 
-    std::string at(int x, int y) const
-    {
+    std::string at(int x, int y) const {
         const std::string key = rows[static_cast<std::size_t>(y)].substr(static_cast<std::size_t>(x * charsPerPixel),
                                                                          static_cast<std::size_t>(charsPerPixel));
         return colours.at(key);
@@ -307,33 +272,27 @@ struct Xpm {
 
 // Reads the quoted strings of an XPM file (skipping comments) and checks that they describe a
 // complete image: a header, the colour table and one row per line, every pixel a known colour.
-std::expected<Xpm, std::string> parseXpm(const std::string& text)
-{
-    if (text.rfind("/* XPM */", 0) != 0)
-        return std::unexpected("does not start with the XPM marker");
+std::expected<Xpm, std::string> parseXpm(const std::string& text) {
+    if (text.rfind("/* XPM */", 0) != 0) return std::unexpected("does not start with the XPM marker");
     std::vector<std::string> strings;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text.compare(i, 2, "/*") == 0) {
             const std::size_t close = text.find("*/", i + 2);
-            if (close == std::string::npos)
-                return std::unexpected("unterminated comment");
+            if (close == std::string::npos) return std::unexpected("unterminated comment");
             i = close + 1;
         } else if (text[i] == '"') {
             const std::size_t close = text.find('"', i + 1);
-            if (close == std::string::npos)
-                return std::unexpected("unterminated string");
+            if (close == std::string::npos) return std::unexpected("unterminated string");
             strings.push_back(text.substr(i + 1, close - i - 1));
             i = close;
         }
     }
-    if (strings.empty())
-        return std::unexpected("no header");
+    if (strings.empty()) return std::unexpected("no header");
     Xpm xpm;
     std::istringstream header(strings[0]);
     if (!(header >> xpm.width >> xpm.height >> xpm.colourCount >> xpm.charsPerPixel))
         return std::unexpected("bad header: " + strings[0]);
-    if (int x, y; header >> x >> y)
-        xpm.hotSpot = {x, y};
+    if (int x, y; header >> x >> y) xpm.hotSpot = {x, y};
     if (xpm.width <= 0 || xpm.height <= 0 || xpm.colourCount <= 0 || xpm.charsPerPixel <= 0)
         return std::unexpected("bad header: " + strings[0]);
     if (strings.size() != static_cast<std::size_t>(1 + xpm.colourCount + xpm.height))
@@ -343,8 +302,7 @@ std::expected<Xpm, std::string> parseXpm(const std::string& text)
     for (int i = 1; i <= xpm.colourCount; ++i) {
         const std::string& line = strings[static_cast<std::size_t>(i)];
         const std::size_t c = line.find(" c ", cpp);
-        if (line.size() < cpp + 4 || c != cpp)
-            return std::unexpected("bad colour line: " + line);
+        if (line.size() < cpp + 4 || c != cpp) return std::unexpected("bad colour line: " + line);
         std::string colour = line.substr(cpp + 3);
         std::transform(colour.begin(), colour.end(), colour.begin(), [](unsigned char ch) { return std::tolower(ch); });
         if (!xpm.colours.emplace(line.substr(0, cpp), colour).second)
@@ -362,8 +320,7 @@ std::expected<Xpm, std::string> parseXpm(const std::string& text)
     return xpm;
 }
 
-Xpm loadXpm(const char* path)
-{
+Xpm loadXpm(const char* path) {
     auto xpm = parseXpm(readFile(path));
     if (!xpm) {
         ADD_FAILURE() << path << ": " << xpm.error();
@@ -385,15 +342,11 @@ const PixmapCase kPixmaps[] = {
     {"icon32", KELVORAN_ICON32_XPM, 32, 16},
 };
 
-void PrintTo(const PixmapCase& pixmap, std::ostream* out)
-{
-    *out << pixmap.name;
-}
+void PrintTo(const PixmapCase& pixmap, std::ostream* out) { *out << pixmap.name; }
 
 class Pixmap : public testing::TestWithParam<PixmapCase> {};
 
-TEST_P(Pixmap, ParsesAsASquareImageOfFewColours)
-{
+TEST_P(Pixmap, ParsesAsASquareImageOfFewColours) {
     const Xpm xpm = loadXpm(GetParam().path);
     EXPECT_EQ(xpm.width, GetParam().size);
     EXPECT_EQ(xpm.height, GetParam().size);
@@ -405,13 +358,11 @@ TEST_P(Pixmap, ParsesAsASquareImageOfFewColours)
 INSTANTIATE_TEST_SUITE_P(Artwork, Pixmap, testing::ValuesIn(kPixmaps),
                          [](const testing::TestParamInfo<PixmapCase>& info) { return std::string(info.param.name); });
 
-TEST(HandPointer, IsBlackOnWhiteWithItsHotSpotAtTheFingertip)
-{
+TEST(HandPointer, IsBlackOnWhiteWithItsHotSpotAtTheFingertip) {
     const Xpm hand = loadXpm(KELVORAN_HAND_XPM);
     ASSERT_EQ(hand.rows.size(), 32u);
     std::vector<std::string> colours;
-    for (const auto& [key, colour] : hand.colours)
-        colours.push_back(colour);
+    for (const auto& [key, colour] : hand.colours) colours.push_back(colour);
     std::sort(colours.begin(), colours.end());
     EXPECT_EQ(colours, (std::vector<std::string>{"#000000", "#ffffff", "none"}));
     EXPECT_NE(hand.at(12, 1), "none") << "the hot spot must be on the hand";
@@ -423,12 +374,13 @@ TEST(HandPointer, IsBlackOnWhiteWithItsHotSpotAtTheFingertip)
     }
 }
 
-TEST(HandPointer, OutlineIsClosed)
-{
+TEST(HandPointer, OutlineIsClosed) {
     // White fill touching the transparent background would melt into a light window behind it.
     const Xpm hand = loadXpm(KELVORAN_HAND_XPM);
     ASSERT_EQ(hand.rows.size(), 32u);
-    const auto transparent = [&](int x, int y) { return x < 0 || y < 0 || x >= 32 || y >= 32 || hand.at(x, y) == "none"; };
+    const auto transparent = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= 32 || y >= 32 || hand.at(x, y) == "none";
+    };
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
             if (hand.at(x, y) == "#ffffff") {
@@ -438,16 +390,14 @@ TEST(HandPointer, OutlineIsClosed)
             }
 }
 
-TEST(WindowIcon, HasAMaroonTickLyingOnWhitePaper)
-{
+TEST(WindowIcon, HasAMaroonTickLyingOnWhitePaper) {
     for (const char* path : {KELVORAN_ICON16_XPM, KELVORAN_ICON32_XPM}) {
         const Xpm icon = loadXpm(path);
         ASSERT_EQ(icon.rows.size(), static_cast<std::size_t>(icon.height)) << path;
         int tick = 0;
         for (int y = 0; y < icon.height; ++y)
             for (int x = 0; x < icon.width; ++x) {
-                if (icon.at(x, y) != "#800000")
-                    continue;
+                if (icon.at(x, y) != "#800000") continue;
                 ++tick;
                 for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                     const int nx = x + dx, ny = y + dy;
@@ -462,5 +412,5 @@ TEST(WindowIcon, HasAMaroonTickLyingOnWhitePaper)
     }
 }
 
-} // namespace
-} // namespace kelvoran::assets
+}  // namespace
+}  // namespace kelvoran::assets

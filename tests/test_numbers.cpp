@@ -14,11 +14,10 @@ TEST(TextValue, ReadsTheLeadingNumber) {
         const char* text;
         double value;
     } cases[] = {
-        {"", 0},        {"abc", 0},      {"114", 114},   {"115", 115},     {"  42", 42},   {"4 2", 42},
-        {"1\t1\n4", 114}, {"12abc", 12},  {"-3", -3},     {"+7", 7},        {"3.5", 3.5},   {".5", 0.5},
-        {"7.", 7},      {"1e2", 100},    {"1E+2x", 100}, {"2d1", 20},      {"1e", 1},      {"1e+", 1},
-        {"-", 0},       {".", 0},        {"--1", 0},     {"0", 0},         {"0114", 114},  {"1,5", 1},
-        {"x12", 0},     {" - 5", -5},
+        {"", 0},        {"abc", 0},    {"114", 114}, {"115", 115}, {"  42", 42}, {"4 2", 42}, {"1\t1\n4", 114},
+        {"12abc", 12},  {"-3", -3},    {"+7", 7},    {"3.5", 3.5}, {".5", 0.5},  {"7.", 7},   {"1e2", 100},
+        {"1E+2x", 100}, {"2d1", 20},   {"1e", 1},    {"1e+", 1},   {"-", 0},     {".", 0},    {"--1", 0},
+        {"0", 0},       {"0114", 114}, {"1,5", 1},   {"x12", 0},   {" - 5", -5},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(TextValue(c.text), c.value) << '"' << c.text << '"';
 }
@@ -35,11 +34,28 @@ TEST(StrictNumber, ReadsWholeNumbersOnly) {
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"2", 2},          {" 2 ", 2},          {"\t3\t", 3},       {"0", 0},          {"-1", -1},
-        {"+3", 3},         {"2.0", 2},          {"2.5", 2.5},       {"1e0", 1},        {"1,000", 1000},
-        {"", std::nullopt}, {"   ", std::nullopt}, {"x", std::nullopt}, {"Label3", std::nullopt},
-        {"2x", std::nullopt}, {"2 3", std::nullopt}, {"1e", std::nullopt}, {",1", std::nullopt},
-        {"1,", std::nullopt}, {".", std::nullopt}, {"-", std::nullopt}, {"2\n", std::nullopt},
+        {"2", 2},
+        {" 2 ", 2},
+        {"\t3\t", 3},
+        {"0", 0},
+        {"-1", -1},
+        {"+3", 3},
+        {"2.0", 2},
+        {"2.5", 2.5},
+        {"1e0", 1},
+        {"1,000", 1000},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"x", std::nullopt},
+        {"Label3", std::nullopt},
+        {"2x", std::nullopt},
+        {"2 3", std::nullopt},
+        {"1e", std::nullopt},
+        {",1", std::nullopt},
+        {"1,", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"2\n", std::nullopt},
     };
     for (const auto& cs : cases) {
         const auto got = strictNumber(cs.text, c);

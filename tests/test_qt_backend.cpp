@@ -57,66 +57,172 @@ constexpr Color kLightBlue = Color::fromRgb(0xC0C0FF);
 // 7140 x 6090 twips: 476 x 406 pixels. Pixel places are given beside each row.
 constexpr ElementDesign kMainElements[] = {
     // (20, 110) 80 x 20: before the frame in design order, drawn above it all the same.
-    {.kind = Kind::Label, .name = "lblOnFrame", .caption = "on the frame", .left = 300, .top = 1650,
-     .width = 1200, .height = 300, .transparent = true},
+    {.kind = Kind::Label,
+     .name = "lblOnFrame",
+     .caption = "on the frame",
+     .left = 300,
+     .top = 1650,
+     .width = 1200,
+     .height = 300,
+     .transparent = true},
     // (0, 100) 200 x 120
-    {.kind = Kind::Frame, .name = "fraPanel", .left = 0, .top = 1500, .width = 3000, .height = 1800,
+    {.kind = Kind::Frame,
+     .name = "fraPanel",
+     .left = 0,
+     .top = 1500,
+     .width = 3000,
+     .height = 1800,
      .back = kLightBlue},
     // (110, 105) 80 x 100, an 8-pixel outline inverting the frame beneath
-    {.kind = Kind::Shape, .name = "shpInvert", .left = 1650, .top = 1575, .width = 1200, .height = 1500,
-     .lineWidth = 8, .invert = true},
+    {.kind = Kind::Shape,
+     .name = "shpInvert",
+     .left = 1650,
+     .top = 1575,
+     .width = 1200,
+     .height = 1500,
+     .lineWidth = 8,
+     .invert = true},
     // (320, 110) 60 x 25: before lblPlain in design order, which it overlaps, and drawn above it.
-    {.kind = Kind::Button, .name = "cmdFirst", .caption = "First", .left = 4800, .top = 1650, .width = 900,
+    {.kind = Kind::Button,
+     .name = "cmdFirst",
+     .caption = "First",
+     .left = 4800,
+     .top = 1650,
+     .width = 900,
      .height = 375},
     // (220, 110) 120 x 25
-    {.kind = Kind::Label, .name = "lblPlain", .caption = "<b>x</b> & y", .left = 3300, .top = 1650,
-     .width = 1800, .height = 375, .font = kArial12Bold, .fore = Color::fromRgb(0x0000FF), .border = true},
+    {.kind = Kind::Label,
+     .name = "lblPlain",
+     .caption = "<b>x</b> & y",
+     .left = 3300,
+     .top = 1650,
+     .width = 1800,
+     .height = 375,
+     .font = kArial12Bold,
+     .fore = Color::fromRgb(0x0000FF),
+     .border = true},
     // from (8, 72) to (463, 72), 4 pixels wide
-    {.kind = Kind::Line, .name = "linSep", .left = 120, .top = 1080, .width = 6950, .height = 1080,
-     .fore = Color::fromSystem(SystemColor::AppWorkspace), .lineWidth = 4},
+    {.kind = Kind::Line,
+     .name = "linSep",
+     .left = 120,
+     .top = 1080,
+     .width = 6950,
+     .height = 1080,
+     .fore = Color::fromSystem(SystemColor::AppWorkspace),
+     .lineWidth = 4},
     // (220, 160) 100 x 40, a 2-pixel grey outline
-    {.kind = Kind::Shape, .name = "shpBox", .left = 3300, .top = 2400, .width = 1500, .height = 600,
-     .fore = Color::fromRgb(0x808080), .lineWidth = 2},
+    {.kind = Kind::Shape,
+     .name = "shpBox",
+     .left = 3300,
+     .top = 2400,
+     .width = 1500,
+     .height = 600,
+     .fore = Color::fromRgb(0x808080),
+     .lineWidth = 2},
     // (220, 220)
-    {.kind = Kind::Label, .name = "lblAuto", .caption = "A", .left = 3300, .top = 3300, .width = 60,
-     .height = 285, .font = kArial12Bold, .autoSize = true, .transparent = true},
+    {.kind = Kind::Label,
+     .name = "lblAuto",
+     .caption = "A",
+     .left = 3300,
+     .top = 3300,
+     .width = 60,
+     .height = 285,
+     .font = kArial12Bold,
+     .autoSize = true,
+     .transparent = true},
     // (220, 250)
-    {.kind = Kind::Label, .name = "lblAutoRight", .caption = "B", .left = 3300, .top = 3750, .width = 60,
-     .height = 285, .font = kArial12Bold, .align = Align::Right, .autoSize = true, .transparent = true,
+    {.kind = Kind::Label,
+     .name = "lblAutoRight",
+     .caption = "B",
+     .left = 3300,
+     .top = 3750,
+     .width = 60,
+     .height = 285,
+     .font = kArial12Bold,
+     .align = Align::Right,
+     .autoSize = true,
+     .transparent = true,
      .border = true},
     // (112, 280) 160 x 40
-    {.kind = Kind::Label, .name = "lblWrap", .caption = "Short", .left = 1680, .top = 4200, .width = 2400,
-     .height = 600, .font = kArial12Bold, .back = Color::fromRgb(0xFFFFFF), .wrap = true},
+    {.kind = Kind::Label,
+     .name = "lblWrap",
+     .caption = "Short",
+     .left = 1680,
+     .top = 4200,
+     .width = 2400,
+     .height = 600,
+     .font = kArial12Bold,
+     .back = Color::fromRgb(0xFFFFFF),
+     .wrap = true},
     // Its caption is set when the form binds, before the widgets exist.
-    {.kind = Kind::Label, .name = "lblBound", .caption = "design", .left = 5000, .top = 3300, .width = 1500,
+    {.kind = Kind::Label,
+     .name = "lblBound",
+     .caption = "design",
+     .left = 5000,
+     .top = 3300,
+     .width = 1500,
      .height = 300},
     // (320, 160)
-    {.kind = Kind::Button, .name = "cmdHidden", .caption = "Hidden", .visible = false, .left = 4800,
-     .top = 2400, .width = 900, .height = 375},
+    {.kind = Kind::Button,
+     .name = "cmdHidden",
+     .caption = "Hidden",
+     .visible = false,
+     .left = 4800,
+     .top = 2400,
+     .width = 900,
+     .height = 375},
     // (320, 200)
-    {.kind = Kind::Button, .name = "cmdDisabled", .caption = "Disabled", .enabled = false, .left = 4800,
-     .top = 3000, .width = 900, .height = 375},
+    {.kind = Kind::Button,
+     .name = "cmdDisabled",
+     .caption = "Disabled",
+     .enabled = false,
+     .left = 4800,
+     .top = 3000,
+     .width = 900,
+     .height = 375},
     // (320, 240)
-    {.kind = Kind::Button, .name = "cmdExit", .caption = "E&xit", .left = 4800, .top = 3600, .width = 900,
-     .height = 375, .tooltip = "Leave the test", .pointer = Pointer::Hand},
+    {.kind = Kind::Button,
+     .name = "cmdExit",
+     .caption = "E&xit",
+     .left = 4800,
+     .top = 3600,
+     .width = 900,
+     .height = 375,
+     .tooltip = "Leave the test",
+     .pointer = Pointer::Hand},
     // (320, 280)
-    {.kind = Kind::Button, .name = "cmdLast", .caption = "Last", .left = 4800, .top = 4200, .width = 900,
-     .height = 375, .font = {"MS Sans Serif", 8.25, true}},
+    {.kind = Kind::Button,
+     .name = "cmdLast",
+     .caption = "Last",
+     .left = 4800,
+     .top = 4200,
+     .width = 900,
+     .height = 375,
+     .font = {"MS Sans Serif", 8.25, true}},
     {.kind = Kind::Timer, .name = "tmrTick", .interval = 50},
     {.kind = Kind::Timer, .name = "tmrIdle", .enabled = false, .interval = 50},
 };
 
-constexpr FormDesign kMain{.name = "frmTest", .caption = "Backend Test", .width = 7140, .height = 6090,
-                           .back = Color::fromRgb(0xFFFFFF), .elements = kMainElements};
+constexpr FormDesign kMain{.name = "frmTest",
+                           .caption = "Backend Test",
+                           .width = 7140,
+                           .height = 6090,
+                           .back = Color::fromRgb(0xFFFFFF),
+                           .elements = kMainElements};
 
 constexpr ElementDesign kToolElements[] = {
     {.kind = Kind::Frame, .name = "fraAll", .left = 0, .top = 0, .width = 9720, .height = 7410, .back = kLightBlue},
     {.kind = Kind::Button, .name = "cmdOK", .caption = "OK", .left = 6840, .top = 6960, .width = 500, .height = 300},
 };
 
-constexpr FormDesign kTool{.name = "frmTool", .caption = "Tool Window", .width = 7605, .height = 7410,
-                           .back = Color::fromSystem(SystemColor::TitleText), .titleBar = false,
-                           .showInTaskbar = false, .elements = kToolElements};
+constexpr FormDesign kTool{.name = "frmTool",
+                           .caption = "Tool Window",
+                           .width = 7605,
+                           .height = 7410,
+                           .back = Color::fromSystem(SystemColor::TitleText),
+                           .titleBar = false,
+                           .showInTaskbar = false,
+                           .elements = kToolElements};
 
 // Counts clicks and ticks; a test adds what a handler does besides.
 class TestForm final : public Form {
@@ -174,7 +280,9 @@ QString hex(QRgb pixel) { return QColor(pixel).name(); }
 // Sets the application's palette for one test and puts the old one back afterwards.
 class PaletteScope {
 public:
-    explicit PaletteScope(const QPalette& palette) : m_saved(QApplication::palette()) { QApplication::setPalette(palette); }
+    explicit PaletteScope(const QPalette& palette) : m_saved(QApplication::palette()) {
+        QApplication::setPalette(palette);
+    }
     ~PaletteScope() { QApplication::setPalette(m_saved); }
 
 private:
@@ -222,8 +330,12 @@ TEST_F(QtBackend, ElementsArePlacedAtTheirTwipsInPixels) {
         std::string_view name;
         QRect pixels;
     } cases[] = {
-        {"cmdFirst", {320, 110, 60, 25}}, {"lblPlain", {220, 110, 120, 25}}, {"fraPanel", {0, 100, 200, 120}},
-        {"shpInvert", {110, 105, 80, 100}}, {"shpBox", {220, 160, 100, 40}}, {"lblWrap", {112, 280, 160, 40}},
+        {"cmdFirst", {320, 110, 60, 25}},
+        {"lblPlain", {220, 110, 120, 25}},
+        {"fraPanel", {0, 100, 200, 120}},
+        {"shpInvert", {110, 105, 80, 100}},
+        {"shpBox", {220, 160, 100, 40}},
+        {"lblWrap", {112, 280, 160, 40}},
         // A line's width and height are its other end; the pen runs down from its top and stops short of x2.
         {"linSep", {8, 72, 455, 4}},
     };
@@ -462,8 +574,11 @@ TEST_F(QtBackend, ScreenReadersGetTheShownTexts) {
     const struct {
         QObject* object;
         const char* name;
-    } cases[] = {{label("lblPlain"), "<b>x</b> & y"}, {label("lblBound"), "bound"}, {button("cmdExit"), "Exit"},
-                 {app.windowOf(tool), "Tool Window"}, {window(), "Backend Test"}};
+    } cases[] = {{label("lblPlain"), "<b>x</b> & y"},
+                 {label("lblBound"), "bound"},
+                 {button("cmdExit"), "Exit"},
+                 {app.windowOf(tool), "Tool Window"},
+                 {window(), "Backend Test"}};
     for (const auto& c : cases) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.object);
         ASSERT_NE(face, nullptr) << c.name;
@@ -475,8 +590,9 @@ TEST_F(QtBackend, FontsAreThePinnedStandIns) {
     const struct {
         std::string_view design;
         const char* family;
-    } cases[] = {{"Arial", "Liberation Sans"},       {"Comic Sans MS", "Comic Neue"}, {"OCRB", "OCR B"},
-                 {"Arial Rounded MT Bold", "Quicksand"}, {"Trebuchet MS", "Cabin"},     {"MS Sans Serif", "Liberation Sans"}};
+    } cases[] = {
+        {"Arial", "Liberation Sans"},           {"Comic Sans MS", "Comic Neue"}, {"OCRB", "OCR B"},
+        {"Arial Rounded MT Bold", "Quicksand"}, {"Trebuchet MS", "Cabin"},       {"MS Sans Serif", "Liberation Sans"}};
     for (const auto& c : cases) EXPECT_EQ(qt::resolvedFamily(c.design), c.family) << c.design;
     // The rounded face is a heavy one, asked bold or not.
     EXPECT_TRUE(QFontInfo(qt::fontFor({"Arial Rounded MT Bold", 12, false})).bold());

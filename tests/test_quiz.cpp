@@ -92,9 +92,9 @@ TEST_F(QuizTest, PickMovesOnlyFromAQuestionNumberOfOneTo114) {
         std::optional<std::string> qno;
         bool moves;
     } cases[] = {
-        {"1", true},    {"114", true},   {"115", false}, {"0", false},     {std::nullopt, false},
-        {"", false},    {"abc", false},  {"-1", false},  {"113.9", true},  {"114.5", false},
-        {" 7", true},   {"7 apples", true}, {"1e3", false}, {"0.5", true},
+        {"1", true},  {"114", true},      {"115", false}, {"0", false},    {std::nullopt, false},
+        {"", false},  {"abc", false},     {"-1", false},  {"113.9", true}, {"114.5", false},
+        {" 7", true}, {"7 apples", true}, {"1e3", false}, {"0.5", true},
     };
     for (const auto& c : cases) {
         auto rows = numberedRows(100);
@@ -199,8 +199,7 @@ TEST_F(QuizTest, TheTenthAnswerHidesThePanelAndTheScoreCardComesThreeSecondsLate
     EXPECT_EQ(caption("lblinfo"), "You have attempted all questions, Please wait....");
     EXPECT_TRUE(running("ScoreCard"));
     const auto& view = at("cmdView");
-    EXPECT_EQ((std::array{view.left(), view.top(), view.width(), view.height()}),
-              (std::array{4080, 5280, 1215, 495}));
+    EXPECT_EQ((std::array{view.left(), view.top(), view.width(), view.height()}), (std::array{4080, 5280, 1215, 495}));
     EXPECT_EQ(caption("cmdView"), "E&xit");
 
     app.advance(999ms);
@@ -245,10 +244,17 @@ TEST_F(QuizTest, TheTenthAnswerHidesThePanelAndTheScoreCardComesThreeSecondsLate
 
 TEST_F(QuizTest, EveryScoreReachesItsRemark) {
     const std::pair<int, const char*> table[] = {
-        {0, "You can do Better !"},          {1, "You have no Brains"},      {2, "Go Back and Study"},
-        {3, "Do something to your Brain!"},  {4, "Do something to your Brain!"},
-        {5, "Better than Mr. BONKIN!"},      {6, "You are GOOD!!"},          {7, "You are a GENIUS!!"},
-        {8, "EXECELLENT !!!"},               {9, "You are a WIZARD !!"},     {10, "HEY, Are you ORMANTHUS !!"},
+        {0, "You can do Better !"},
+        {1, "You have no Brains"},
+        {2, "Go Back and Study"},
+        {3, "Do something to your Brain!"},
+        {4, "Do something to your Brain!"},
+        {5, "Better than Mr. BONKIN!"},
+        {6, "You are GOOD!!"},
+        {7, "You are a GENIUS!!"},
+        {8, "EXECELLENT !!!"},
+        {9, "You are a WIZARD !!"},
+        {10, "HEY, Are you ORMANTHUS !!"},
     };
     for (const auto& [rights, remark] : table) {
         start(numberedRows(100));
@@ -278,8 +284,8 @@ TEST_F(QuizTest, TheRightAnswerFieldIsReadAsAWholeNumber) {
         std::optional<std::string> correct;
         int right;  // -1: none
     } cases[] = {
-        {"2", 2}, {"0", 0}, {"3", 3}, {" 1 ", 1}, {"2.0", 2}, {"7", -1}, {"-1", -1},
-        {"x", -1}, {"", -1}, {std::nullopt, -1}, {"2x", -1}, {"2.5", -1},
+        {"2", 2},   {"0", 0},  {"3", 3}, {" 1 ", 1},         {"2.0", 2}, {"7", -1},
+        {"-1", -1}, {"x", -1}, {"", -1}, {std::nullopt, -1}, {"2x", -1}, {"2.5", -1},
     };
     for (const auto& c : cases) {
         for (int index = 0; index < 4; ++index) {

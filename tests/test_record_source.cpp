@@ -1,8 +1,8 @@
 // Tests of RecordSource: reading a question bank's rows without ever changing the bank.
-#include "toolkit/RecordSource.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "toolkit/RecordSource.h"
 
 namespace fs = std::filesystem;
 using kelvoran::toolkit::DataError;
@@ -40,9 +39,7 @@ std::string readFile(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+void writeFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 // Overwrites `count` bytes at `offset` with a byte no valid page starts with.
 void scribble(const fs::path& file, std::size_t offset, std::size_t count) {
@@ -54,9 +51,10 @@ void scribble(const fs::path& file, std::size_t offset, std::size_t count) {
 
 // A bank of `rows` rows of about a hundred bytes each, several pages long.
 void writeLongBank(const fs::path& file, int rows) {
-    writeBank(file, "PRAGMA page_size=1024; CREATE TABLE QA(Question, Answer);"
-                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                        std::to_string(rows) + ") INSERT INTO QA SELECT 'Question ' || i || printf('%.90c', '.'), i FROM n;");
+    writeBank(file,
+              "PRAGMA page_size=1024; CREATE TABLE QA(Question, Answer);"
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                  std::to_string(rows) + ") INSERT INTO QA SELECT 'Question ' || i || printf('%.90c', '.'), i FROM n;");
 }
 
 std::string reasonOf(const std::expected<RecordSource, DataError>& opened) {
@@ -122,7 +120,9 @@ TEST_F(BankDir, ValuesComeAsTextInTheSourceOrder) {
         {"1.0/3", "0.3333333333333333"},
         {"'Grüße, 東京'", "Grüße, 東京"},
         {"'  padded  '", "  padded  "},
-        {"x'00ff41'", std::string("\0\xff" "A", 3)},
+        {"x'00ff41'", std::string("\0\xff"
+                                  "A",
+                                  3)},
         {"CAST('7' AS BLOB)", "7"},
     };
     std::string sql = "CREATE TABLE QA(Id INTEGER PRIMARY KEY, Value);";
@@ -179,10 +179,11 @@ TEST_F(BankDir, EmptyTableOpensAndHasNoRows) {
 
 TEST_F(BankDir, ViewReadsLikeATableInItsOwnOrder) {
     const fs::path bank = dir / "view.sqlite";
-    writeBank(bank, "CREATE TABLE Items(Id INTEGER PRIMARY KEY, Text, Shown);"
-                    "INSERT INTO Items VALUES(1, 'one', 1), (2, 'two', 0), (3, 'three', 1), (4, 'four', 1);"
-                    "CREATE VIEW QA AS SELECT Text AS Question, Id * 10 AS Answer FROM Items "
-                    "WHERE Shown ORDER BY Id DESC;");
+    writeBank(bank,
+              "CREATE TABLE Items(Id INTEGER PRIMARY KEY, Text, Shown);"
+              "INSERT INTO Items VALUES(1, 'one', 1), (2, 'two', 0), (3, 'three', 1), (4, 'four', 1);"
+              "CREATE VIEW QA AS SELECT Text AS Question, Id * 10 AS Answer FROM Items "
+              "WHERE Shown ORDER BY Id DESC;");
     seal();
     auto source = RecordSource::open(bank.string(), "QA", {"Question", "Answer"});
     ASSERT_TRUE(source) << source.error().message();
@@ -201,8 +202,9 @@ TEST_F(BankDir, ViewReadsLikeATableInItsOwnOrder) {
 
 TEST_F(BankDir, NamesAreQuotedAndMatchedAsSqliteMatchesThem) {
     const fs::path bank = dir / "names.sqlite";
-    writeBank(bank, "CREATE TABLE \"Q\"\"A; x\"(\"Odd \"\" Name\", \"select\", Plain);"
-                    "INSERT INTO \"Q\"\"A; x\" VALUES('odd', 'keyword', 'plain');");
+    writeBank(bank,
+              "CREATE TABLE \"Q\"\"A; x\"(\"Odd \"\" Name\", \"select\", Plain);"
+              "INSERT INTO \"Q\"\"A; x\" VALUES('odd', 'keyword', 'plain');");
     seal();
     // Fields come in the order asked for, whatever their case and whatever they contain.
     auto source = RecordSource::open(bank.string(), "q\"a; X", {"PLAIN", "Odd \" Name", "select", "plain"});
@@ -308,9 +310,12 @@ TEST_F(BankDir, WalBankBeingWrittenShowsWhatTheWriterCommitted) {
     const fs::path bank = dir / "live.sqlite";
     sqlite3* writer = nullptr;
     ASSERT_EQ(sqlite3_open(bank.c_str(), &writer), SQLITE_OK);
-    auto exec = [&](const char* sql) { EXPECT_EQ(sqlite3_exec(writer, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
-    exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
-         "CREATE TABLE QA(Question); INSERT INTO QA VALUES('first');");
+    auto exec = [&](const char* sql) {
+        EXPECT_EQ(sqlite3_exec(writer, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    };
+    exec(
+        "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+        "CREATE TABLE QA(Question); INSERT INTO QA VALUES('first');");
     const auto namesBefore = contents();
     ASSERT_EQ(namesBefore.size(), 3u) << "the writer keeps its log and index beside the bank";
     const std::string bankBefore = readFile(bank);
@@ -362,94 +367,100 @@ const std::vector<std::string> kFields = {"Question", "Choice1", "Answer"};
 
 INSTANTIATE_TEST_SUITE_P(
     RecordSource, OpenErrors,
-    ::testing::Values(
-        ErrorCase{"NoSuchFile", [](const fs::path& d) { return d / "missing.sqlite"; }, kFields,
-                  "the file does not exist"},
-        ErrorCase{"NoSuchFolder", [](const fs::path& d) { return d / "nowhere" / "bank.sqlite"; }, kFields,
-                  "the file does not exist"},
-        ErrorCase{"EmptyPath", [](const fs::path&) { return fs::path(); }, kFields, "the file does not exist"},
-        ErrorCase{"Directory",
-                  [](const fs::path& d) {
-                      fs::create_directory(d / "folder.sqlite");
-                      return d / "folder.sqlite";
-                  },
-                  kFields, "the path is a directory, not a file"},
-        ErrorCase{"Fifo",
-                  [](const fs::path& d) {
-                      EXPECT_EQ(::mkfifo((d / "pipe.sqlite").c_str(), 0600), 0);
-                      return d / "pipe.sqlite";
-                  },
-                  kFields, "the path is not a regular file"},
-        ErrorCase{"TextFile",
-                  [](const fs::path& d) {
-                      writeFile(d / "notes.sqlite", std::string("Question,Answer\nWhat?,This\n") + std::string(200, 'x'));
-                      return d / "notes.sqlite";
-                  },
-                  kFields, "the file is not a SQLite database"},
-        ErrorCase{"EmptyFile",
-                  [](const fs::path& d) {
-                      writeFile(d / "empty.sqlite", "");
-                      return d / "empty.sqlite";
-                  },
-                  kFields, "the file is not a SQLite database"},
-        ErrorCase{"HeaderCutShort",
-                  [](const fs::path& d) {
-                      writeFile(d / "short.sqlite", std::string("SQLite format 3\0\x10\0", 18));
-                      return d / "short.sqlite";
-                  },
-                  kFields, "the file is damaged"},
-        ErrorCase{"BadHeaderFields",
-                  [](const fs::path& d) {
-                      writeBank(d / "header.sqlite", "CREATE TABLE QA(Question, Choice1, Answer);");
-                      scribble(d / "header.sqlite", 16, 8);  // page size and format bytes
-                      return d / "header.sqlite";
-                  },
-                  kFields, "the file is not a SQLite database"},
-        ErrorCase{"SchemaPageOverwritten",
-                  [](const fs::path& d) {
-                      writeBank(d / "schema.sqlite", "PRAGMA page_size=1024; CREATE TABLE QA(Question, Choice1, Answer);");
-                      scribble(d / "schema.sqlite", 100, 924);  // all of page 1 after the file header
-                      return d / "schema.sqlite";
-                  },
-                  kFields, "the file is damaged"},
-        ErrorCase{"Truncated",
-                  [](const fs::path& d) {
-                      writeLongBank(d / "cut.sqlite", 300);
-                      fs::resize_file(d / "cut.sqlite", fs::file_size(d / "cut.sqlite") / 2);
-                      return d / "cut.sqlite";
-                  },
-                  {"Question", "Answer"}, "the file is damaged"},
-        ErrorCase{"NoSource",
-                  [](const fs::path& d) {
-                      writeBank(d / "other.sqlite", "CREATE TABLE Questions(Question, Choice1, Answer);");
-                      return d / "other.sqlite";
-                  },
-                  kFields, "there is no table or view \"QA\""},
-        ErrorCase{"IndexIsNoSource",
-                  [](const fs::path& d) {
-                      writeBank(d / "index.sqlite", "CREATE TABLE T(Question, Choice1, Answer); CREATE INDEX QA ON T(Question);");
-                      return d / "index.sqlite";
-                  },
-                  kFields, "there is no table or view \"QA\""},
-        ErrorCase{"EmptyDatabaseFile",
-                  [](const fs::path& d) {
-                      writeBank(d / "blank.sqlite", "PRAGMA user_version=1;");
-                      return d / "blank.sqlite";
-                  },
-                  kFields, "there is no table or view \"QA\""},
-        ErrorCase{"MissingField",
-                  [](const fs::path& d) {
-                      writeBank(d / "fields.sqlite", "CREATE TABLE QA(Question, Answer, Choice2);");
-                      return d / "fields.sqlite";
-                  },
-                  kFields, "the table or view \"QA\" has no field \"Choice1\""},
-        ErrorCase{"MissingFieldOfView",
-                  [](const fs::path& d) {
-                      writeBank(d / "view.sqlite", "CREATE TABLE T(Question, Choice1, Answer);"
-                                                   "CREATE VIEW QA AS SELECT Question, Choice1 FROM T;");
-                      return d / "view.sqlite";
-                  },
-                  kFields, "the table or view \"QA\" has no field \"Answer\""}),
+    ::testing::Values(ErrorCase{"NoSuchFile", [](const fs::path& d) { return d / "missing.sqlite"; }, kFields,
+                                "the file does not exist"},
+                      ErrorCase{"NoSuchFolder", [](const fs::path& d) { return d / "nowhere" / "bank.sqlite"; },
+                                kFields, "the file does not exist"},
+                      ErrorCase{"EmptyPath", [](const fs::path&) { return fs::path(); }, kFields,
+                                "the file does not exist"},
+                      ErrorCase{"Directory",
+                                [](const fs::path& d) {
+                                    fs::create_directory(d / "folder.sqlite");
+                                    return d / "folder.sqlite";
+                                },
+                                kFields, "the path is a directory, not a file"},
+                      ErrorCase{"Fifo",
+                                [](const fs::path& d) {
+                                    EXPECT_EQ(::mkfifo((d / "pipe.sqlite").c_str(), 0600), 0);
+                                    return d / "pipe.sqlite";
+                                },
+                                kFields, "the path is not a regular file"},
+                      ErrorCase{"TextFile",
+                                [](const fs::path& d) {
+                                    writeFile(d / "notes.sqlite",
+                                              std::string("Question,Answer\nWhat?,This\n") + std::string(200, 'x'));
+                                    return d / "notes.sqlite";
+                                },
+                                kFields, "the file is not a SQLite database"},
+                      ErrorCase{"EmptyFile",
+                                [](const fs::path& d) {
+                                    writeFile(d / "empty.sqlite", "");
+                                    return d / "empty.sqlite";
+                                },
+                                kFields, "the file is not a SQLite database"},
+                      ErrorCase{"HeaderCutShort",
+                                [](const fs::path& d) {
+                                    writeFile(d / "short.sqlite", std::string("SQLite format 3\0\x10\0", 18));
+                                    return d / "short.sqlite";
+                                },
+                                kFields, "the file is damaged"},
+                      ErrorCase{"BadHeaderFields",
+                                [](const fs::path& d) {
+                                    writeBank(d / "header.sqlite", "CREATE TABLE QA(Question, Choice1, Answer);");
+                                    scribble(d / "header.sqlite", 16, 8);  // page size and format bytes
+                                    return d / "header.sqlite";
+                                },
+                                kFields, "the file is not a SQLite database"},
+                      ErrorCase{"SchemaPageOverwritten",
+                                [](const fs::path& d) {
+                                    writeBank(d / "schema.sqlite",
+                                              "PRAGMA page_size=1024; CREATE TABLE QA(Question, Choice1, Answer);");
+                                    scribble(d / "schema.sqlite", 100, 924);  // all of page 1 after the file header
+                                    return d / "schema.sqlite";
+                                },
+                                kFields, "the file is damaged"},
+                      ErrorCase{"Truncated",
+                                [](const fs::path& d) {
+                                    writeLongBank(d / "cut.sqlite", 300);
+                                    fs::resize_file(d / "cut.sqlite", fs::file_size(d / "cut.sqlite") / 2);
+                                    return d / "cut.sqlite";
+                                },
+                                {"Question", "Answer"},
+                                "the file is damaged"},
+                      ErrorCase{"NoSource",
+                                [](const fs::path& d) {
+                                    writeBank(d / "other.sqlite", "CREATE TABLE Questions(Question, Choice1, Answer);");
+                                    return d / "other.sqlite";
+                                },
+                                kFields, "there is no table or view \"QA\""},
+                      ErrorCase{"IndexIsNoSource",
+                                [](const fs::path& d) {
+                                    writeBank(
+                                        d / "index.sqlite",
+                                        "CREATE TABLE T(Question, Choice1, Answer); CREATE INDEX QA ON T(Question);");
+                                    return d / "index.sqlite";
+                                },
+                                kFields, "there is no table or view \"QA\""},
+                      ErrorCase{"EmptyDatabaseFile",
+                                [](const fs::path& d) {
+                                    writeBank(d / "blank.sqlite", "PRAGMA user_version=1;");
+                                    return d / "blank.sqlite";
+                                },
+                                kFields, "there is no table or view \"QA\""},
+                      ErrorCase{"MissingField",
+                                [](const fs::path& d) {
+                                    writeBank(d / "fields.sqlite", "CREATE TABLE QA(Question, Answer, Choice2);");
+                                    return d / "fields.sqlite";
+                                },
+                                kFields, "the table or view \"QA\" has no field \"Choice1\""},
+                      ErrorCase{"MissingFieldOfView",
+                                [](const fs::path& d) {
+                                    writeBank(d / "view.sqlite",
+                                              "CREATE TABLE T(Question, Choice1, Answer);"
+                                              "CREATE VIEW QA AS SELECT Question, Choice1 FROM T;");
+                                    return d / "view.sqlite";
+                                },
+                                kFields, "the table or view \"QA\" has no field \"Answer\""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(BankDir, UnreadableFileIsReportedAsSuch) {

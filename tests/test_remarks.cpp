@@ -7,11 +7,16 @@ using kelvoran::quiz::remarkFor;
 
 TEST(Remarks, EveryScoreOfAFinishedQuiz) {
     const std::pair<int, const char*> table[] = {
-        {0, "You can do Better !"},         {10, "You have no Brains"},
-        {20, "Go Back and Study"},          {30, "Do something to your Brain!"},
-        {40, "Do something to your Brain!"}, {50, "Better than Mr. BONKIN!"},
-        {60, "You are GOOD!!"},             {70, "You are a GENIUS!!"},
-        {80, "EXECELLENT !!!"},             {90, "You are a WIZARD !!"},
+        {0, "You can do Better !"},
+        {10, "You have no Brains"},
+        {20, "Go Back and Study"},
+        {30, "Do something to your Brain!"},
+        {40, "Do something to your Brain!"},
+        {50, "Better than Mr. BONKIN!"},
+        {60, "You are GOOD!!"},
+        {70, "You are a GENIUS!!"},
+        {80, "EXECELLENT !!!"},
+        {90, "You are a WIZARD !!"},
         {100, "HEY, Are you ORMANTHUS !!"},
     };
     for (const auto& [score, text] : table) {

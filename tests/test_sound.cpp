@@ -20,9 +20,7 @@ TEST(CuePath, JoinsWithOneSeparatorWithoutLooking) {
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string wavBytes(std::uint16_t tag, std::uint16_t bits, std::uint32_t dataSize, bool withFormat = true) {
     auto le16 = [](std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
@@ -31,8 +29,8 @@ std::string wavBytes(std::uint16_t tag, std::uint16_t bits, std::uint32_t dataSi
     };
     std::string body = "WAVE";
     if (withFormat)
-        body += "fmt " + le32(16) + le16(tag) + le16(1) + le32(8000) + le32(8000 * bits / 8) + le16(bits / 8) +
-                le16(bits);
+        body +=
+            "fmt " + le32(16) + le16(tag) + le16(1) + le32(8000) + le32(8000 * bits / 8) + le16(bits / 8) + le16(bits);
     body += "LIST" + le32(4) + "INFO";  // a chunk to skip
     body += "data" + le32(dataSize) + std::string(dataSize, '\x10');
     return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;

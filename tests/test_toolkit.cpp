@@ -25,8 +25,8 @@ constexpr std::array kElements{
     ElementDesign{.kind = Kind::Timer, .name = "slow", .enabled = false, .interval = 300},
     ElementDesign{.kind = Kind::Data, .name = "data", .visible = false, .recordSource = "QA"},
 };
-constexpr FormDesign kDesign{.name = "frmTest", .caption = "Test", .width = 1500, .height = 1500,
-                             .elements = kElements};
+constexpr FormDesign kDesign{
+    .name = "frmTest", .caption = "Test", .width = 1500, .height = 1500, .elements = kElements};
 
 // Records what happens, in order.
 class TestForm : public Form {

@@ -126,11 +126,10 @@ TEST_F(Windows, LabelsShowPlainTextAndGrowToTheRight) {
 
 TEST_F(Windows, FontsAreThePinnedStandIns) {
     const std::pair<const char*, const char*> table[] = {
-        {"lblQue", "Liberation Sans"},     // Arial
-        {"Label2", "Quicksand"},           // Arial Rounded MT Bold
-        {"lblTF", "Quicksand"},
-        {"lblinfo", "OCR B"},              // OCRB
-        {"cmd1", "Liberation Sans"},       // MS Sans Serif
+        {"lblQue", "Liberation Sans"},                        // Arial
+        {"Label2", "Quicksand"},                              // Arial Rounded MT Bold
+        {"lblTF", "Quicksand"},        {"lblinfo", "OCR B"},  // OCRB
+        {"cmd1", "Liberation Sans"},                          // MS Sans Serif
     };
     for (const auto& [name, family] : table) {
         QWidget* w = widget(*quiz, name);

@@ -86,8 +86,7 @@ TEST_F(WaysOut, MoreQuizStartsAgainWithTheSameFirstQuestionWithoutAsking) {
     EXPECT_FALSE(visible("lblScores"));
     EXPECT_TRUE(visible("cmd1"));
     const auto& view = at("cmdView");
-    EXPECT_EQ((std::array{view.left(), view.top(), view.width(), view.height()}),
-              (std::array{6000, 5400, 855, 375}));
+    EXPECT_EQ((std::array{view.left(), view.top(), view.width(), view.height()}), (std::array{6000, 5400, 855, 375}));
     // And the new quiz plays to its own score card.
     play(10);
     app.advance(2000ms);
@@ -138,10 +137,10 @@ TEST(Designs, EveryElementOfTheQuizWindowIsThere) {
     std::vector<std::string_view> names;
     for (const auto& e : design.elements) names.push_back(e.name);
     for (const char* name :
-         {"cmd1", "cmd2", "cmd3", "cmd4", "lblQue", "lblA1", "lblA2", "lblA3", "lblA4", "Label1", "Shape2",
-          "lblQueno", "Label3", "lblTF", "lblinfo", "lblScores", "Label4", "Label6", "Label7", "Label8",
-          "lblAttempt", "lblPassed", "lblFailed", "lblScore", "lblQno", "lblCorrect", "cmdView", "cmdCont", "Next",
-          "ScoreCard", "Data1", "Label2", "Shape1", "Line1", "Line2", "Line3"})
+         {"cmd1",    "cmd2",   "cmd3",       "cmd4",      "lblQue",    "lblA1",    "lblA2",     "lblA3",      "lblA4",
+          "Label1",  "Shape2", "lblQueno",   "Label3",    "lblTF",     "lblinfo",  "lblScores", "Label4",     "Label6",
+          "Label7",  "Label8", "lblAttempt", "lblPassed", "lblFailed", "lblScore", "lblQno",    "lblCorrect", "cmdView",
+          "cmdCont", "Next",   "ScoreCard",  "Data1",     "Label2",    "Shape1",   "Line1",     "Line2",      "Line3"})
         EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
     EXPECT_EQ(names.size(), 36u);
     // Buttons in focus order.

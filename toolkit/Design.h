@@ -37,7 +37,7 @@ enum class Pointer : std::uint8_t { Default, Hand };
 
 struct Font {
     std::string_view family = {};  // the design's name; the backend maps it to an installed face
-    double points = 0;        // 0: the backend's default font
+    double points = 0;             // 0: the backend's default font
     bool bold = false;
 };
 
@@ -59,11 +59,11 @@ struct ElementDesign {
     bool autoSize = false;
     bool wrap = false;
     bool transparent = false;
-    bool border = false;      // a single border around a label or frame
-    int lineWidth = 1;        // pixels, for lines and shape outlines
-    bool invert = false;      // shape outline drawn by inverting what lies beneath
-    std::string_view field = {};   // a label bound to this field of the form's data control
-    int interval = 0;         // timers, in milliseconds
+    bool border = false;          // a single border around a label or frame
+    int lineWidth = 1;            // pixels, for lines and shape outlines
+    bool invert = false;          // shape outline drawn by inverting what lies beneath
+    std::string_view field = {};  // a label bound to this field of the form's data control
+    int interval = 0;             // timers, in milliseconds
     std::string_view tooltip = {};
     Pointer pointer = Pointer::Default;
     std::string_view database = {};      // data control: the database file
@@ -76,7 +76,7 @@ struct FormDesign {
     int width = 0;   // client area, twips
     int height = 0;  // client area, twips
     Color back = {};
-    bool titleBar = true;      // false: no border, no title bar
+    bool titleBar = true;  // false: no border, no title bar
     bool showInTaskbar = true;
     std::span<const ElementDesign> elements;
 };

@@ -47,12 +47,11 @@ public:
     T& element(std::string_view name) const {
         Element* e = find(name);
         if (e == nullptr)
-            throw std::logic_error("form " + std::string(this->name()) + " has no element " +
-                                   std::string(name));
+            throw std::logic_error("form " + std::string(this->name()) + " has no element " + std::string(name));
         T* typed = dynamic_cast<T*>(e);
         if (typed == nullptr)
-            throw std::logic_error("element " + std::string(name) + " of form " +
-                                   std::string(this->name()) + " is not of the expected kind");
+            throw std::logic_error("element " + std::string(name) + " of form " + std::string(this->name()) +
+                                   " is not of the expected kind");
         return *typed;
     }
 

@@ -1,7 +1,10 @@
 // Reads rows of a SQLite question bank through SQLite's C library, never writing to it.
 #include "toolkit/RecordSource.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -10,10 +13,6 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelvoran::toolkit {
 namespace {
@@ -36,8 +35,8 @@ std::string uriPath(const std::string& path) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : path) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                     c == '/' || c == '-' || c == '.' || c == '_' || c == '~';
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                     c == '-' || c == '.' || c == '_' || c == '~';
         if (plain) {
             out += static_cast<char>(c);
         } else {
@@ -57,16 +56,20 @@ bool sameName(const std::string& a, const std::string& b) {
 // Plain words for what SQLite reported.
 std::string reasonFor(sqlite3* db, int code) {
     switch (code & 0xff) {
-        case SQLITE_CORRUPT: return kDamaged;
-        case SQLITE_NOTADB: return kNotDatabase;
-        case SQLITE_NOMEM: return "there is not enough memory to read it";
+        case SQLITE_CORRUPT:
+            return kDamaged;
+        case SQLITE_NOTADB:
+            return kNotDatabase;
+        case SQLITE_NOMEM:
+            return "there is not enough memory to read it";
         case SQLITE_PERM:
-        case SQLITE_AUTH: return "there is no permission to read the file";
+        case SQLITE_AUTH:
+            return "there is no permission to read the file";
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return "another program is holding the file locked";
+        case SQLITE_LOCKED:
+            return "another program is holding the file locked";
         default:
-            return std::string("the file cannot be read (") +
-                   (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)) + ")";
+            return std::string("the file cannot be read (") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)) + ")";
     }
 }
 
@@ -102,34 +105,31 @@ FileCheck checkFile(const std::string& path) {
 
 std::string text(sqlite3_stmt* stmt, int column) {
     switch (sqlite3_column_type(stmt, column)) {
-        case SQLITE_NULL: return {};
-        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(stmt, column));
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return std::to_string(sqlite3_column_int64(stmt, column));
         case SQLITE_FLOAT: {
             std::array<char, 32> buf{};
-            auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(),
-                                           sqlite3_column_double(stmt, column));
+            auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), sqlite3_column_double(stmt, column));
             return ec == std::errc{} ? std::string(buf.data(), end) : std::string{};
         }
         case SQLITE_BLOB: {
             const void* bytes = sqlite3_column_blob(stmt, column);
             int size = sqlite3_column_bytes(stmt, column);
-            return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size))
-                         : std::string{};
+            return bytes ? std::string(static_cast<const char*>(bytes), static_cast<size_t>(size)) : std::string{};
         }
         default: {
             const unsigned char* bytes = sqlite3_column_text(stmt, column);
             int size = sqlite3_column_bytes(stmt, column);
-            return bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size))
-                         : std::string{};
+            return bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)) : std::string{};
         }
     }
 }
 
 }  // namespace
 
-std::string DataError::message() const {
-    return "Cannot open the question bank \"" + file + "\": " + reason + ".";
-}
+std::string DataError::message() const { return "Cannot open the question bank \"" + file + "\": " + reason + "."; }
 
 struct RecordSource::Impl {
     std::string path;
@@ -159,8 +159,7 @@ RecordSource::~RecordSource() = default;
 RecordSource::RecordSource(RecordSource&&) noexcept = default;
 RecordSource& RecordSource::operator=(RecordSource&&) noexcept = default;
 
-std::expected<RecordSource, DataError> RecordSource::open(const std::string& path,
-                                                          const std::string& source,
+std::expected<RecordSource, DataError> RecordSource::open(const std::string& path, const std::string& source,
                                                           const std::vector<std::string>& fields) {
     try {
         FileCheck file = checkFile(path);
@@ -173,13 +172,13 @@ std::expected<RecordSource, DataError> RecordSource::open(const std::string& pat
         // right now: a read-only connection would otherwise leave both files beside it.
         bool liveLog = std::filesystem::exists(absolute.string() + "-wal", ec) &&
                        std::filesystem::exists(absolute.string() + "-shm", ec);
-        std::string uri = "file://" + uriPath(absolute.string()) +
-                          (file.walMode && !liveLog ? "?immutable=1" : "?mode=ro");
+        std::string uri =
+            "file://" + uriPath(absolute.string()) + (file.walMode && !liveLog ? "?immutable=1" : "?mode=ro");
 
         auto impl = std::make_unique<Impl>();
         impl->path = path;
-        int rc = sqlite3_open_v2(uri.c_str(), &impl->db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        int rc = sqlite3_open_v2(uri.c_str(), &impl->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
         if (rc != SQLITE_OK) return std::unexpected(impl->failure(rc));
         sqlite3_extended_result_codes(impl->db, 1);
         sqlite3_db_config(impl->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -193,14 +192,12 @@ std::expected<RecordSource, DataError> RecordSource::open(const std::string& pat
         rc = sqlite3_prepare_v2(impl->db, "SELECT name FROM pragma_table_info(?)", -1, &info, nullptr);
         if (rc == SQLITE_OK && source.find('\0') == std::string::npos) {
             sqlite3_bind_text(info, 1, source.data(), static_cast<int>(source.size()), SQLITE_TRANSIENT);
-            while ((rc = sqlite3_step(info)) == SQLITE_ROW)
-                columns.push_back(text(info, 0));
+            while ((rc = sqlite3_step(info)) == SQLITE_ROW) columns.push_back(text(info, 0));
             if (rc == SQLITE_DONE) rc = SQLITE_OK;
         }
         sqlite3_finalize(info);
         if (rc != SQLITE_OK) return std::unexpected(impl->failure(rc));
-        if (columns.empty())
-            return std::unexpected(DataError{path, "there is no table or view " + quoted(source)});
+        if (columns.empty()) return std::unexpected(DataError{path, "there is no table or view " + quoted(source)});
         for (const std::string& field : fields) {
             bool found = false;
             for (const std::string& column : columns) found = found || sameName(field, column);

@@ -26,9 +26,8 @@ public:
     // Opens `path` shared and read-only; the file is never written and no journal, WAL or
     // shared-memory file appears beside it. Checks that `source` exists as a table or view and
     // holds every one of `fields`. Reads no rows, so opening costs the same for any size of table.
-    static std::expected<RecordSource, DataError> open(const std::string& path,
-                                                      const std::string& source,
-                                                      const std::vector<std::string>& fields);
+    static std::expected<RecordSource, DataError> open(const std::string& path, const std::string& source,
+                                                       const std::vector<std::string>& fields);
 
     // The row at `position` (0 for the first, in the order the source returns rows), its
     // fields as texts in the order asked for: NULL as "", integers as plain digits, reals as the

@@ -27,6 +27,8 @@ constexpr Color kWhite = Color::fromRgb(0xFFFFFF);
 constexpr Color kWorkspace = Color::fromSystem(SystemColor::AppWorkspace);
 constexpr Color kHighlight = Color::fromSystem(SystemColor::Highlight);
 
+// The tables keep one element to a few lines, as a designer's file would.
+// clang-format off
 // Buttons come in focus order: cmd1..cmd4, cmdView, cmdCont.
 constexpr std::array kQuizElements{
     ElementDesign{.kind = Kind::Shape, .name = "Shape1", .left = 120, .top = 120, .width = 6855, .height = 5895,
@@ -166,6 +168,8 @@ constexpr FormDesign kCredits{
     .showInTaskbar = false,
     .elements = kCreditsElements,
 };
+
+// clang-format on
 
 }  // namespace
 

@@ -15,9 +15,8 @@ int main(int argc, char** argv) {
     constexpr int kGap = 1500;
     for (int i = 2; i < argc; ++i) {
         const std::string file = argv[i];
-        QTimer::singleShot(300 + (i - 2) * kGap, &app, [&output, directory, file] {
-            kelvoran::sound::play(output, directory, file);
-        });
+        QTimer::singleShot(300 + (i - 2) * kGap, &app,
+                           [&output, directory, file] { kelvoran::sound::play(output, directory, file); });
     }
     QTimer::singleShot(300 + (argc - 2) * kGap, &app, &QCoreApplication::quit);
     return app.exec();

@@ -85,9 +85,9 @@ void writeBank(const std::string& path, const std::vector<QuestionRow>& rows) {
 void writeWav(const std::string& path) {
     // RIFF header, a 16-byte PCM format chunk (mono, 8000 Hz, 8 bits), and 8 samples.
     const unsigned char bytes[] = {
-        'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
-        0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 8, 0, 0, 0,
-        128, 160, 192, 160, 128, 96, 64, 96,
+        'R', 'I', 'F', 'F', 44, 0, 0,    0,    'W', 'A', 'V',  'E',  'f', 'm', 't', ' ', 16, 0,
+        0,   0,   1,   0,   1,  0, 0x40, 0x1F, 0,   0,   0x40, 0x1F, 0,   0,   1,   0,   8,  0,
+        'd', 'a', 't', 'a', 8,  0, 0,    0,    128, 160, 192,  160,  128, 96,  64,  96,
     };
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);

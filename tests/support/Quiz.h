@@ -54,9 +54,7 @@ protected:
     bool running(std::string_view name) const { return app.isRunning(quiz->element<toolkit::Timer>(name)); }
 
     // The index of the right answer of the row on screen.
-    int rightIndex() const {
-        return static_cast<int>(quiz::strictNumber(caption("lblCorrect"), {}).value_or(0));
-    }
+    int rightIndex() const { return static_cast<int>(quiz::strictNumber(caption("lblCorrect"), {}).value_or(0)); }
     // Clicks the right answer or a wrong one.
     void answer(bool right) {
         const int r = rightIndex();

@@ -10,7 +10,8 @@ HeadlessApp::HeadlessApp(std::string directory, std::string title)
 
 Answer HeadlessApp::askYesNo(std::string_view prompt) {
     m_prompts.emplace_back(prompt);
-    if (m_answers.empty()) throw std::logic_error("a Yes/No box was asked with no answer queued: " + std::string(prompt));
+    if (m_answers.empty())
+        throw std::logic_error("a Yes/No box was asked with no answer queued: " + std::string(prompt));
     const Answer answer = m_answers.front();
     m_answers.pop_front();
     return answer;
@@ -19,9 +20,15 @@ Answer HeadlessApp::askYesNo(std::string_view prompt) {
 void HeadlessApp::elementChanged(Element& element, Property what) {
     std::string entry(element.name());
     switch (what) {
-        case Property::Caption: entry += ".Caption=" + element.caption(); break;
-        case Property::Visible: entry += element.visible() ? ".Visible=1" : ".Visible=0"; break;
-        case Property::Enabled: entry += element.enabled() ? ".Enabled=1" : ".Enabled=0"; break;
+        case Property::Caption:
+            entry += ".Caption=" + element.caption();
+            break;
+        case Property::Visible:
+            entry += element.visible() ? ".Visible=1" : ".Visible=0";
+            break;
+        case Property::Enabled:
+            entry += element.enabled() ? ".Enabled=1" : ".Enabled=0";
+            break;
         case Property::Geometry:
             entry += ".Geometry=" + std::to_string(element.left()) + "," + std::to_string(element.top()) + "," +
                      std::to_string(element.width()) + "," + std::to_string(element.height());

@@ -23,7 +23,8 @@ struct SoundEvent {
 
 class RecordingSound final : public SoundOutput {
 public:
-    RecordingSound(const std::chrono::milliseconds& clock, std::vector<std::string>& log) : m_clock(clock), m_log(log) {}
+    RecordingSound(const std::chrono::milliseconds& clock, std::vector<std::string>& log)
+        : m_clock(clock), m_log(log) {}
     void play(const std::string& path) override {
         events.push_back({SoundEvent::What::File, path, m_clock});
         m_log.push_back("sound " + path);

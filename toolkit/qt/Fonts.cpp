@@ -87,8 +87,6 @@ QFont fontFor(const toolkit::Font& design) {
     return font;
 }
 
-QString resolvedFamily(std::string_view designFamily) {
-    return QFontInfo(fontFor({designFamily, 10, false})).family();
-}
+QString resolvedFamily(std::string_view designFamily) { return QFontInfo(fontFor({designFamily, 10, false})).family(); }
 
 }  // namespace kelvoran::toolkit::qt

@@ -32,9 +32,12 @@ int px(int twips) { return toolkit::twipsToPixels(twips); }
 
 Qt::Alignment alignmentOf(toolkit::Align align) {
     switch (align) {
-        case toolkit::Align::Right: return Qt::AlignRight | Qt::AlignTop;
-        case toolkit::Align::Center: return Qt::AlignHCenter | Qt::AlignTop;
-        case toolkit::Align::Left: break;
+        case toolkit::Align::Right:
+            return Qt::AlignRight | Qt::AlignTop;
+        case toolkit::Align::Center:
+            return Qt::AlignHCenter | Qt::AlignTop;
+        case toolkit::Align::Left:
+            break;
     }
     return Qt::AlignLeft | Qt::AlignTop;
 }
@@ -48,13 +51,17 @@ void setLiveColor(QPalette& palette, QPalette::ColorRole role, const QColor& col
 // Stacking layers, bottom first; within a layer, design order.
 int layerOf(Kind kind) {
     switch (kind) {
-        case Kind::Frame: return 0;
+        case Kind::Frame:
+            return 0;
         case Kind::Shape:
         case Kind::Line:
-        case Kind::Label: return 1;
-        case Kind::Button: return 2;
+        case Kind::Label:
+            return 1;
+        case Kind::Button:
+            return 2;
         case Kind::Timer:
-        case Kind::Data: break;
+        case Kind::Data:
+            break;
     }
     return -1;  // no widget
 }
@@ -106,25 +113,36 @@ QWidget* QtApp::windowOf(const toolkit::Form& form) const {
 QPalette::ColorRole QtApp::roleOf(toolkit::SystemColor color) {
     using toolkit::SystemColor;
     switch (color) {
-        case SystemColor::ButtonText: return QPalette::ButtonText;
-        case SystemColor::ButtonFace: return QPalette::Button;
-        case SystemColor::Highlight: return QPalette::Highlight;
+        case SystemColor::ButtonText:
+            return QPalette::ButtonText;
+        case SystemColor::ButtonFace:
+            return QPalette::Button;
+        case SystemColor::Highlight:
+            return QPalette::Highlight;
         // The application workspace is the dark grey behind documents: the palette's dark shade.
-        case SystemColor::AppWorkspace: return QPalette::Dark;
-        case SystemColor::ActiveTitle: return QPalette::Highlight;
+        case SystemColor::AppWorkspace:
+            return QPalette::Dark;
+        case SystemColor::ActiveTitle:
+            return QPalette::Highlight;
         // The border of the active window: a mid grey, which stays visible on light backgrounds.
-        case SystemColor::ActiveBorder: return QPalette::Mid;
-        case SystemColor::TitleText: return QPalette::HighlightedText;
-        case SystemColor::WindowText: return QPalette::WindowText;
+        case SystemColor::ActiveBorder:
+            return QPalette::Mid;
+        case SystemColor::TitleText:
+            return QPalette::HighlightedText;
+        case SystemColor::WindowText:
+            return QPalette::WindowText;
     }
     return QPalette::WindowText;
 }
 
 QColor QtApp::colorOf(const toolkit::Color& color, QPalette::ColorRole fallback) {
     switch (color.source) {
-        case toolkit::Color::Source::Rgb: return QColor(QRgb(color.rgb));
-        case toolkit::Color::Source::System: return QApplication::palette().color(roleOf(color.system));
-        case toolkit::Color::Source::Unset: break;
+        case toolkit::Color::Source::Rgb:
+            return QColor(QRgb(color.rgb));
+        case toolkit::Color::Source::System:
+            return QApplication::palette().color(roleOf(color.system));
+        case toolkit::Color::Source::Unset:
+            break;
     }
     return QApplication::palette().color(fallback);
 }
@@ -233,7 +251,8 @@ QWidget* QtApp::createWidget(toolkit::Element& element, QWidget* window) {
             break;
         }
         case Kind::Timer:
-        case Kind::Data: return nullptr;
+        case Kind::Data:
+            return nullptr;
     }
     if (!design.font.family.empty() || design.font.points > 0) widget->setFont(fontFor(design.font));
     place(element, widget);
@@ -348,9 +367,15 @@ void QtApp::elementChanged(toolkit::Element& element, toolkit::Property what) {
                 static_cast<QPushButton*>(widget)->setText(captionText(element.caption()));
             }
             break;
-        case toolkit::Property::Visible: widget->setVisible(element.visible()); break;
-        case toolkit::Property::Enabled: widget->setEnabled(element.enabled()); break;
-        case toolkit::Property::Geometry: place(element, widget); break;
+        case toolkit::Property::Visible:
+            widget->setVisible(element.visible());
+            break;
+        case toolkit::Property::Enabled:
+            widget->setEnabled(element.enabled());
+            break;
+        case toolkit::Property::Geometry:
+            place(element, widget);
+            break;
     }
 }
 
@@ -406,8 +431,7 @@ toolkit::Answer QtApp::askYesNo(std::string_view prompt) {
     // On the heap: a timer's handler may unload the parent form while the box is open, and the
     // window then takes the box with it.
     QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, QString::fromStdString(title()),
-                                                toQString(prompt), QMessageBox::Yes | QMessageBox::No,
-                                                dialogParent());
+                                                toQString(prompt), QMessageBox::Yes | QMessageBox::No, dialogParent());
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::Yes);
     box->setEscapeButton(QMessageBox::No);  // closing the box answers No
