@@ -1,5 +1,5 @@
-// Plays cues through the Qt sound output, one every 1.5 seconds, then ends: the sound side of
-// the audio test. Usage: kelvoran-cue-player DIRECTORY FILE...
+// Plays cues through the Qt sound output, one every 1.5 seconds (or every CUE_GAP_MS), then
+// ends: the sound side of the audio test. Usage: kelvoran-cue-player DIRECTORY FILE...
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -12,12 +12,12 @@ int main(int argc, char** argv) {
     const std::string directory = argv[1];
     kelvoran::toolkit::qt::QtSound output;
     output.prepare();
-    constexpr int kGap = 1500;
+    const int kGap = qEnvironmentVariableIsSet("CUE_GAP_MS") ? qEnvironmentVariableIntValue("CUE_GAP_MS") : 1500;
     for (int i = 2; i < argc; ++i) {
         const std::string file = argv[i];
         QTimer::singleShot(300 + (i - 2) * kGap, &app,
                            [&output, directory, file] { kelvoran::sound::play(output, directory, file); });
     }
-    QTimer::singleShot(300 + (argc - 2) * kGap, &app, &QCoreApplication::quit);
+    QTimer::singleShot(300 + (argc - 3) * kGap + 1500, &app, &QCoreApplication::quit);
     return app.exec();
 }

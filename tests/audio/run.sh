@@ -28,42 +28,51 @@ for _ in $(seq 100); do
 done
 pactl set-default-sink nullsink
 
-# Records while the player plays FILE from DIR; prints the measurement.
+# Records while the player plays the FILES from DIR; prints the measurement, the pitch taken
+# from SKIP seconds after the sound begins.
 record() {
-  local dir=$1 file=$2 rec=$work/rec-$RANDOM.wav
+  local dir=$1 skip=$2 rec=$work/rec-$RANDOM.wav
+  shift 2
   parecord --latency-msec=20 -d nullsink.monitor --file-format=wav "$rec" &
   local rec_pid=$!
   sleep 0.3
-  "$player" "$dir" "$file"
+  "$player" "$dir" "$@"
   sleep 0.2
   kill -INT "$rec_pid"
   wait "$rec_pid" 2>/dev/null || true
-  /usr/bin/python3 "$(dirname "$0")/measure.py" "$rec"
+  /usr/bin/python3 "$(dirname "$0")/measure.py" "$rec" "$skip"
 }
 
 failures=0
 passes=0
-# expect NAME MEASUREMENT MIN-SECONDS MAX-SECONDS MIN-HZ MAX-HZ
+# expect NAME MEASUREMENT MIN-SECONDS MAX-SECONDS MIN-HZ MAX-HZ [MAX-BRIGHT]
 expect() {
   local name=$1 got=$2
-  local seconds=${got#seconds=}; seconds=${seconds%% *}
-  local hertz=${got##*hertz=}
-  if awk -v s="$seconds" -v h="$hertz" -v a="$3" -v b="$4" -v c="$5" -v d="$6" \
-       'BEGIN { exit !(s >= a && s <= b && h >= c && h <= d) }'; then
+  if awk -v got="$got" -v a="$3" -v b="$4" -v c="$5" -v d="$6" -v e="${7:-1}" '
+       BEGIN {
+         n = split(got, parts, /[ =]/)
+         for (i = 1; i < n; i += 2) v[parts[i]] = parts[i + 1]
+         s = v["seconds"] + 0; h = v["hertz"] + 0; x = v["bright"] + 0
+         exit !(s >= a && s <= b && h >= c && h <= d && x <= e)
+       }'; then
     echo "ok: $name ($got)"
     passes=$((passes + 1))
   else
-    echo "FAIL: $name ($got; wanted $3..$4 s and $5..$6 Hz)"
+    echo "FAIL: $name ($got; wanted $3..$4 s, $5..$6 Hz, bright at most ${7:-1})"
     failures=$((failures + 1))
   fi
 }
 
-expect "correct.wav is heard for its length" "$(record "$cues" correct.wav)" 0.30 0.55 900 2500
-expect "wrong.wav is heard as a low buzz" "$(record "$cues" wrong.wav)" 0.30 0.55 100 400
+expect "correct.wav is heard for its length" "$(record "$cues" 0 correct.wav)" 0.30 0.55 900 2500
+expect "wrong.wav is heard as a low buzz" "$(record "$cues" 0 wrong.wav)" 0.30 0.55 100 400
+# wrong.wav started 0.15 s into correct.wav cuts it off: the two together last about 0.15 s plus
+# the buzz, and after the cut none of correct.wav's bright tones is left in what is heard.
+expect "a new cue cuts off the one still playing" "$(CUE_GAP_MS=150 record "$cues" 0.2 correct.wav wrong.wav)" \
+  0.45 0.70 100 400 0.01
 mkdir "$work/no-cues"
-expect "a missing wrong.wav gives the alert, not silence" "$(record "$work/no-cues" wrong.wav)" 0.20 0.45 700 1000
+expect "a missing wrong.wav gives the alert, not silence" "$(record "$work/no-cues" 0 wrong.wav)" 0.20 0.45 700 1000
 printf 'not a wav\n' >"$work/no-cues/correct.wav"
-expect "a broken correct.wav gives the alert" "$(record "$work/no-cues" correct.wav)" 0.20 0.45 700 1000
+expect "a broken correct.wav gives the alert" "$(record "$work/no-cues" 0 correct.wav)" 0.20 0.45 700 1000
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
