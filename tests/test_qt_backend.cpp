@@ -540,6 +540,27 @@ TEST_F(QtBackend, KeysClickOnlyThroughSpaceAndAccessKeys) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.clicks["cmdExit"] == 1; }, 1000));
 }
 
+TEST_F(QtBackend, AButtonDisabledWithTheFocusGetsItBackWhenEnabled) {
+    showActive();
+    auto& first = form.element<Button>("cmdFirst");
+    ASSERT_TRUE(button("cmdFirst")->hasFocus());
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    first.setEnabled(false);
+    // Meanwhile no other button has it, so a second space presses nothing.
+    EXPECT_EQ(QApplication::focusWidget(), window());
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    first.setEnabled(true);
+    EXPECT_TRUE(button("cmdFirst")->hasFocus());
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Space);
+    EXPECT_EQ(form.clicks["cmdFirst"], 2);
+    EXPECT_EQ(form.clicks.size(), 1u);
+    // Focus the user moved elsewhere meanwhile stays where the user put it.
+    first.setEnabled(false);
+    button("cmdExit")->setFocus();
+    first.setEnabled(true);
+    EXPECT_TRUE(button("cmdExit")->hasFocus());
+}
+
 TEST_F(QtBackend, ButtonsCarryTheirTooltipAndPointer) {
     form.load();
     EXPECT_EQ(button("cmdExit")->toolTip(), "Leave the test");

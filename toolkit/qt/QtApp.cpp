@@ -347,6 +347,7 @@ void QtApp::formUnloaded(toolkit::Form& form) {
     m_windows.erase(found);
     window->onClose = nullptr;
     window->onFirstPaint = nullptr;
+    m_parkedFocus.erase(window);
     window->hide();
     // The unload may come from inside one of this window's own events (its close button, a
     // button's click): the window and its widgets go once that event is over.
@@ -371,12 +372,29 @@ void QtApp::elementChanged(toolkit::Element& element, toolkit::Property what) {
             widget->setVisible(element.visible());
             break;
         case toolkit::Property::Enabled:
-            widget->setEnabled(element.enabled());
+            setEnabledKeepingFocus(widget, element.enabled());
             break;
         case toolkit::Property::Geometry:
             place(element, widget);
             break;
     }
+}
+
+void QtApp::setEnabledKeepingFocus(QWidget* widget, bool enabled) {
+    // A classic desktop leaves the focus on a button while it is disabled; Qt moves it on to the
+    // next button instead, so that after "A" by the space bar a second space would press Exit. The
+    // window holds the focus meanwhile and hands it back when the button is enabled again.
+    QWidget* window = widget->window();
+    if (!enabled && widget->hasFocus()) {
+        window->setFocus(Qt::OtherFocusReason);
+        m_parkedFocus[window] = widget;
+    }
+    widget->setEnabled(enabled);
+    if (!enabled) return;
+    const auto parked = m_parkedFocus.find(window);
+    if (parked == m_parkedFocus.end() || parked->second != widget) return;
+    m_parkedFocus.erase(parked);
+    if (window->hasFocus() && widget->isVisible()) widget->setFocus(Qt::OtherFocusReason);
 }
 
 QTimer* QtApp::timerFor(toolkit::Timer& timer) {

@@ -85,12 +85,14 @@ private:
     void centre(QWidget* window) const;
     QWidget* dialogParent() const;
     QTimer* timerFor(toolkit::Timer& timer);
+    void setEnabledKeepingFocus(QWidget* widget, bool enabled);
 
     std::unique_ptr<QObject> m_context;  // owns the timers; queued calls die with it
     std::unordered_map<const toolkit::Form*, FormWindow*> m_windows;
     std::unordered_map<const toolkit::Element*, QWidget*> m_widgets;
     std::unordered_map<const toolkit::Timer*, QTimer*> m_timers;
-    std::vector<QPointer<QWidget>> m_dying;  // windows of unloaded forms, deleted later
+    std::unordered_map<const QWidget*, QPointer<QWidget>> m_parkedFocus;  // by window: its disabled button
+    std::vector<QPointer<QWidget>> m_dying;                               // windows of unloaded forms, deleted later
     QEventLoop* m_loop = nullptr;
     QIcon m_icon;
     QCursor m_handCursor{Qt::PointingHandCursor};
