@@ -382,7 +382,7 @@ TEST_F(QtBackend, LabelShowsItsCaptionAsPlainTextInItsColours) {
     EXPECT_GT(blue, 20);
 }
 
-TEST_F(QtBackend, AutoSizeLabelsGrowToTheRightAndWrappingLabelsKeepTheirBox) {
+TEST_F(QtBackend, AutoSizeLabelsGrowToTheRightAndWrappingLabelsDownwards) {
     form.load();
     for (std::string_view name : {"lblAuto", "lblAutoRight"}) {
         QLabel* l = label(name);
@@ -395,10 +395,19 @@ TEST_F(QtBackend, AutoSizeLabelsGrowToTheRightAndWrappingLabelsKeepTheirBox) {
         form.element<Label>(name).setCaption(std::string(form.find(name)->design().caption));
         EXPECT_EQ(l->geometry(), before) << name;
     }
+    // A wrapping label keeps its place and width; it grows downwards only when its text needs
+    // more lines than its box holds, and never shrinks below its box.
     QLabel* wrap = label("lblWrap");
-    form.element<Label>("lblWrap").setCaption("A question long enough to need a second line to be read");
+    form.element<Label>("lblWrap").setCaption("Short");
     EXPECT_EQ(wrap->geometry(), QRect(112, 280, 160, 40));
-    EXPECT_GT(wrap->heightForWidth(160), wrap->fontMetrics().height() + 1);
+    form.element<Label>("lblWrap").setCaption(
+        "A question long enough to need a third line and a fourth to be read, whatever the font");
+    EXPECT_EQ(wrap->geometry().topLeft(), QPoint(112, 280));
+    EXPECT_EQ(wrap->width(), 160);
+    EXPECT_GT(wrap->height(), 40);
+    EXPECT_EQ(wrap->height(), wrap->heightForWidth(160));
+    form.element<Label>("lblWrap").setCaption("Short again");
+    EXPECT_EQ(wrap->geometry(), QRect(112, 280, 160, 40));
 }
 
 TEST_F(QtBackend, PropertyChangesReachTheWidgets) {

@@ -149,6 +149,20 @@ TEST_F(Windows, TheVerdictIsRedOnWhite) {
     EXPECT_EQ(qobject_cast<QLabel*>(verdict)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 
+TEST_F(Windows, EveryRemarkIsShownWhole) {
+    auto& verdict = quiz->element<kelvoran::toolkit::Label>("lblTF");
+    auto* widget = qobject_cast<QLabel*>(this->widget(*quiz, "lblTF"));
+    ASSERT_NE(widget, nullptr);
+    for (const char* text : {"Do something to your Brain!", "HEY, Are you ORMANTHUS !!", "CORRECT"}) {
+        verdict.setCaption(text);
+        EXPECT_GE(widget->height(), widget->heightForWidth(widget->width())) << text;
+        EXPECT_GE(widget->height(), 41) << text;              // never less than its designed 615 twips
+        EXPECT_LE(widget->geometry().bottom(), 400) << text;  // inside the window's grey frame
+    }
+    verdict.setCaption("WRONG");
+    EXPECT_EQ(widget->height(), 41);
+}
+
 TEST_F(Windows, FocusGoesFromAToQuitAndNoButtonIsDefault) {
     const char* order[] = {"cmd1", "cmd2", "cmd3", "cmd4", "cmdView", "cmdCont"};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {

@@ -31,8 +31,6 @@ constexpr Color kHighlight = Color::fromSystem(SystemColor::Highlight);
 // clang-format off
 // Buttons come in focus order: cmd1..cmd4, cmdView, cmdCont.
 constexpr std::array kQuizElements{
-    ElementDesign{.kind = Kind::Shape, .name = "Shape1", .left = 120, .top = 120, .width = 6855, .height = 5895,
-                  .fore = Color::fromRgb(0x808080), .lineWidth = 2},
     ElementDesign{.kind = Kind::Label, .name = "Label2", .caption = "Tarnwick Vevorodivo", .left = 1290, .top = 360,
                   .width = 4170, .height = 480, .font = {"Arial Rounded MT Bold", 18, true},
                   .fore = Color::fromRgb(0x0000FF), .align = Align::Right, .autoSize = true, .transparent = true,
@@ -100,6 +98,9 @@ constexpr std::array kQuizElements{
                   .align = Align::Center, .wrap = true},
     ElementDesign{.kind = Kind::Label, .name = "lblCorrect", .caption = "Label3", .visible = false, .left = 360,
                   .top = 5280, .width = 1095, .height = 375, .field = "Correct"},
+    // The window's frame lies over the labels next to it.
+    ElementDesign{.kind = Kind::Shape, .name = "Shape1", .left = 120, .top = 120, .width = 6855, .height = 5895,
+                  .fore = Color::fromRgb(0x808080), .lineWidth = 2},
     ElementDesign{.kind = Kind::Button, .name = "cmdView", .caption = "E&xit", .left = 6000, .top = 5400,
                   .width = 855, .height = 375, .font = kRounded975Bold, .pointer = Pointer::Hand},
     ElementDesign{.kind = Kind::Button, .name = "cmdCont", .caption = "Quit", .visible = false, .left = 5400,

@@ -282,6 +282,14 @@ void QtApp::place(toolkit::Element& element, QWidget* widget) {
             label->setGeometry(QRect(QPoint(x, y), label->sizeHint()));
         return;
     }
+    if (element.kind() == Kind::Label && design.wrap) {
+        // A wrapping label never cuts its last line off: the stand-in fonts run a little larger
+        // than the designed ones, so a text that filled its box there may need a few pixels more
+        // here. It grows downwards only as far as its text needs.
+        const int needed = static_cast<QLabel*>(widget)->heightForWidth(width);
+        widget->setGeometry(x, y, width, std::max(height, needed));
+        return;
+    }
     widget->setGeometry(x, y, width, height);
 }
 
@@ -363,7 +371,7 @@ void QtApp::elementChanged(toolkit::Element& element, toolkit::Property what) {
         case toolkit::Property::Caption:
             if (element.kind() == Kind::Label) {
                 static_cast<QLabel*>(widget)->setText(captionText(element.caption()));
-                if (element.design().autoSize) place(element, widget);
+                if (element.design().autoSize || element.design().wrap) place(element, widget);
             } else if (element.kind() == Kind::Button) {
                 static_cast<QPushButton*>(widget)->setText(captionText(element.caption()));
             }
