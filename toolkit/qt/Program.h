@@ -1,12 +1,13 @@
 // The Qt program around the backend: the QApplication, the backend with its icon and pointer,
-// the command line left after Qt's own options, and the event loop.
+// the command line left after Qt's own options, and the event loop. Its header names no Qt type,
+// so the program's main needs no Qt header.
 #pragma once
 
-#include <QApplication>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "toolkit/qt/QtApp.h"
+#include "toolkit/Application.h"
 
 namespace kelvoran::toolkit::qt {
 
@@ -22,19 +23,19 @@ class Program {
 public:
     // `argc` and `argv` must outlive the program, as main's own do.
     Program(int& argc, char** argv, std::string title, const ProgramAssets& assets);
+    ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     // The arguments after the program's name, once Qt has taken the options it knows.
-    const std::vector<std::string>& arguments() const { return m_arguments; }
-    QtApp& app() { return m_app; }
+    const std::vector<std::string>& arguments() const;
+    toolkit::Application& app();
     // Runs until no form is loaded; the exit code.
-    int run() { return m_app.run(); }
+    int run();
 
 private:
-    QApplication m_qt;  // first in, last out: every widget needs it
-    QtApp m_app;
-    std::vector<std::string> m_arguments;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace kelvoran::toolkit::qt
