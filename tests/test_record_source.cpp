@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "toolkit/RecordSource.h"
@@ -513,3 +515,32 @@ TEST_F(BankDir, DamagedRowsAreReportedWhenRead) {
 }
 
 }  // namespace
+
+// A program saving the bank holds its lock for a moment: a read waits that long for it, and
+// reports the bank as locked only when the lock stays.
+TEST_F(BankDir, AReadWaitsAMomentForAWriterAndThenGivesUp) {
+    const fs::path bank = dir / "Quiz.sqlite";
+    writeBank(bank, "CREATE TABLE QA(Question); INSERT INTO QA VALUES ('first'), ('second');");
+    auto source = RecordSource::open(bank.string(), "QA", {"Question"});
+    ASSERT_TRUE(source) << source.error().message();
+
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(bank.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([writer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const auto brief = source->row(1);
+    release.join();
+    ASSERT_TRUE(brief) << brief.error().message();
+    ASSERT_TRUE(brief->has_value());
+    EXPECT_EQ(**brief, Row{"second"});
+
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto held = source->row(0);
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    ASSERT_FALSE(held);
+    EXPECT_NE(held.error().reason.find("locked"), std::string::npos) << held.error().reason;
+}

@@ -183,6 +183,9 @@ std::expected<RecordSource, DataError> RecordSource::open(const std::string& pat
         sqlite3_extended_result_codes(impl->db, 1);
         sqlite3_db_config(impl->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        // A program saving the bank holds its lock for a moment; wait that long rather than fail,
+        // but never long enough for the window to seem to hang.
+        sqlite3_busy_timeout(impl->db, 250);
         rc = sqlite3_exec(impl->db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return std::unexpected(impl->failure(rc));
 
