@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace kelvoran::sound {
@@ -31,6 +32,9 @@ std::string cuePath(std::string_view directory, std::string_view file) {
 }
 
 bool isPlayableWav(const std::string& path) {
+    std::error_code error;
+    const auto fileSize = std::filesystem::file_size(path, error);
+    if (error) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::array<char, 12> riff{};
@@ -44,6 +48,10 @@ bool isPlayableWav(const std::string& path) {
         std::array<char, 8> header{};
         if (!in.read(header.data(), header.size())) return false;
         const std::uint32_t size = le32(header.data() + 4);
+        // A chunk that runs past the end of the file is a cut-off file. Qt's loader would wait
+        // for the missing bytes for ever, and hold the program up when it ends.
+        const auto at = static_cast<std::uintmax_t>(in.tellg());
+        if (at + size > fileSize) return false;
         if (std::memcmp(header.data(), "fmt ", 4) == 0) {
             if (size < 16) return false;
             std::array<char, 16> fmt{};

@@ -4,4 +4,6 @@ target_link_libraries(kelvoran-cue-player PRIVATE kelvoran_sound kelvoran_qt kel
 add_dependencies(kelvoran-cue-player kelvoran_cues)
 add_test(NAME audio.cues_through_pulseaudio
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/audio/run.sh $<TARGET_FILE:kelvoran-cue-player> ${CMAKE_BINARY_DIR})
-set_tests_properties(audio.cues_through_pulseaudio PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+# Alone, so that no other test's load shifts the cues in time.
+set_tests_properties(audio.cues_through_pulseaudio PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
+                     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

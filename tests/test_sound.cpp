@@ -55,6 +55,8 @@ TEST(PlayableWav, AcceptsSoundAndRejectsTheRest) {
         {"text.wav", "this is not a sound\n", false},
         {"empty.wav", "", false},
         {"truncated.wav", wavBytes(1, 16, 64).substr(0, 30), false},
+        {"cut-in-its-data.wav", wavBytes(1, 16, 64).substr(0, wavBytes(1, 16, 64).size() - 1), false},
+        {"cut-in-a-chunk.wav", wavBytes(1, 16, 64).substr(0, 50), false},
     };
     for (const auto& c : cases) {
         writeFile(dir.file(c.name), c.bytes);

@@ -12,6 +12,11 @@ int main(int argc, char** argv) {
     const std::string directory = argv[1];
     kelvoran::toolkit::qt::QtSound output;
     output.prepare();
+    // Playable cues are loaded ahead, as the program's are long before the first answer.
+    for (int i = 2; i < argc; ++i) {
+        const std::string path = kelvoran::sound::cuePath(directory, argv[i]);
+        if (kelvoran::sound::isPlayableWav(path)) output.preload(path);
+    }
     const int kGap = qEnvironmentVariableIsSet("CUE_GAP_MS") ? qEnvironmentVariableIntValue("CUE_GAP_MS") : 1500;
     for (int i = 2; i < argc; ++i) {
         const std::string file = argv[i];

@@ -36,7 +36,8 @@ record() {
   parecord --latency-msec=20 -d nullsink.monitor --file-format=wav "$rec" &
   local rec_pid=$!
   sleep 0.3
-  "$player" "$dir" "$@"
+  # The player ends by itself; one that is still there after this long has hung.
+  timeout 20 "$player" "$dir" "$@" || echo "the player did not end by itself" >&2
   sleep 0.2
   kill -INT "$rec_pid"
   wait "$rec_pid" 2>/dev/null || true
@@ -73,6 +74,14 @@ mkdir "$work/no-cues"
 expect "a missing wrong.wav gives the alert, not silence" "$(record "$work/no-cues" 0 wrong.wav)" 0.20 0.45 700 1000
 printf 'not a wav\n' >"$work/no-cues/correct.wav"
 expect "a broken correct.wav gives the alert" "$(record "$work/no-cues" 0 correct.wav)" 0.20 0.45 700 1000
+# A cue cut off in its data: the alert, and the program still ends.
+head -c 20000 "$cues/wrong.wav" >"$work/no-cues/wrong.wav"
+started=$(date +%s)
+expect "a cut-off wrong.wav gives the alert" "$(record "$work/no-cues" 0 wrong.wav)" 0.20 0.45 700 1000
+if [ $(( $(date +%s) - started )) -ge 15 ]; then
+  echo "FAIL: the player hung on a cut-off cue"
+  failures=$((failures + 1))
+fi
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

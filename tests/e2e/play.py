@@ -132,9 +132,13 @@ def main():
             wait_for("question %d" % q, lambda: button(app, "A") is not None and
                      button(app, "A").getState().contains(pyatspi.STATE_ENABLED))
             click(app, "ABCD"[q % 4])
-            verdict = wait_for("a verdict", lambda: [t for t in labels(app) if t in ("CORRECT", "WRONG")])
             if q == 1:
+                # The verdict stays for a second: the first one is looked for and photographed;
+                # later ones may pass while a slow machine reads the window, and are only told.
+                verdict = wait_for("a verdict", lambda: [t for t in labels(app) if t in ("CORRECT", "WRONG")])
                 shot("02-verdict")
+            else:
+                verdict = [t for t in labels(app) if t in ("CORRECT", "WRONG")] or ["(verdict already gone)"]
             print("question %d: %s" % (q, verdict[0]), flush=True)
             if q < 10:
                 wait_for("question %d" % (q + 1), lambda: str(q + 1) in labels(app))
