@@ -40,7 +40,7 @@ protected:
     std::vector<std::string> errors;
 
     void SetUp() override {
-        app = std::make_unique<QtApp>("Kelvoran");
+        app = std::make_unique<QtApp>(std::string(kelvoran::windows::kAppTitle));
         app->setErrorBox([this](std::string_view m) { errors.emplace_back(m); });
         app->setHandCursor(QCursor(QPixmap(QString::fromLatin1(KELVORAN_HAND_XPM)), 12, 1));
         auto rows = numberedRows(100);

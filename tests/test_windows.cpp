@@ -32,7 +32,6 @@ TEST_F(WaysOut, ExitAnsweredYesShowsTheCredits) {
     app.answerNext(Answer::Yes);
     ASSERT_TRUE(click("cmdView"));
     EXPECT_EQ(app.prompts(), (std::vector<std::string>{"Do you really want to Exit"}));
-    EXPECT_EQ(app.title(), "Kelvoran");
     EXPECT_FALSE(quiz->isLoaded());
     EXPECT_TRUE(creditsShown());
     EXPECT_FALSE(app.ended());

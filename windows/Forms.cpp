@@ -6,7 +6,6 @@
 namespace kelvoran::windows {
 
 namespace {
-constexpr std::string_view kExitCaption = "E&xit";
 constexpr std::string_view kExitPrompt = "Do you really want to Exit";
 }  // namespace
 
@@ -26,7 +25,8 @@ void QuizWindow::bind() {
 }
 
 void QuizWindow::cmdView_Click() {
-    if (cmdView->caption() != kExitCaption) {
+    // While questions are asked the button wears its design caption, "E&xit"; compared exactly.
+    if (cmdView->caption() != cmdView->design().caption) {
         // "More Quiz": a fresh quiz from the first row, without asking.
         unload();
         load();

@@ -10,6 +10,7 @@
 #include "quiz/Numbers.h"
 #include "tests/support/Fixtures.h"
 #include "toolkit/headless/HeadlessApp.h"
+#include "windows/Designs.h"
 #include "windows/Forms.h"
 
 namespace kelvoran::test {
@@ -17,7 +18,7 @@ namespace kelvoran::test {
 class QuizTest : public ::testing::Test {
 protected:
     TempDir dir;
-    toolkit::headless::HeadlessApp app{dir.path().string()};
+    toolkit::headless::HeadlessApp app{dir.path().string(), std::string(windows::kAppTitle)};
     std::string bank = dir.file("Quiz.sqlite");
     std::unique_ptr<windows::Tarnwick> credits;
     std::unique_ptr<windows::QuizWindow> quiz;

@@ -42,7 +42,7 @@ private:
 
 class HeadlessApp final : public Application {
 public:
-    explicit HeadlessApp(std::string directory = "/opt/kelvoran", std::string title = "Kelvoran");
+    explicit HeadlessApp(std::string directory = "/opt/kelvoran", std::string title = "Headless");
 
     // Lets `duration` of virtual time pass, delivering every due timer tick in deadline order.
     void advance(std::chrono::milliseconds duration);
