@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -466,13 +467,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(BankDir, UnreadableFileIsReportedAsSuch) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
     const fs::path bank = dir / "locked.sqlite";
     writeBank(bank, "CREATE TABLE QA(Question);");
     fs::permissions(bank, fs::perms::none);
     seal();
-    auto source = RecordSource::open(bank.string(), "QA", {"Question"});
-    EXPECT_EQ(reasonOf(source), "there is no permission to read the file");
+    if (::geteuid() != 0) {
+        EXPECT_EQ(reasonOf(RecordSource::open(bank.string(), "QA", {"Question"})),
+                  "there is no permission to read the file");
+        return;
+    }
+    // Root reads files whatever their permissions: the bank is opened by a child that has
+    // become an ordinary user, and tells by its exit status whether the reason was right.
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        const auto source = RecordSource::open(bank.string(), "QA", {"Question"});
+        ::_exit(reasonOf(source) == "there is no permission to read the file" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another reason was given; 2: could not become an ordinary user";
 }
 
 TEST(DataError, MessageNamesTheFileAndTheReason) {
