@@ -305,7 +305,6 @@ void QtApp::centre(QWidget* window) const {
 void QtApp::formShown(toolkit::Form& form) {
     FormWindow* window = m_windows.count(&form) != 0 ? m_windows.at(&form) : nullptr;
     if (window == nullptr) return;
-    centre(window);
     if (!m_soundPrepared) {
         // The sound output connects to the audio server only once the window is on the screen.
         window->onFirstPaint = [this] {
@@ -320,7 +319,7 @@ void QtApp::formShown(toolkit::Form& form) {
         };
     }
     window->show();
-    centre(window);
+    centre(window);  // again, now that the frame's size is known
     window->raise();
     window->activateWindow();
     for (const auto& element : form.elements())
