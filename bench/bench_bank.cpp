@@ -7,11 +7,12 @@
 #include <string>
 
 #include "bench/Bank.h"
-#include "toolkit/RecordSource.h"
+#include "bank/Bank.h"
+#include "bank/Fields.h"
 
 namespace {
 
-const std::vector<std::string> kFields{"Qno", "Question", "Answer0", "Answer1", "Answer2", "Answer3", "Correct"};
+const std::vector<std::string> kFields = kelvoran::bank::fieldList();
 
 // The bank of `rows` rows, made once per size and removed when the program ends.
 const std::string& bankOf(long long rows) {
@@ -30,8 +31,8 @@ const std::string& bankOf(long long rows) {
 void OpenBank(benchmark::State& state) {
     const auto& path = bankOf(state.range(0));
     for (auto _ : state) {
-        auto source = kelvoran::toolkit::RecordSource::open(path, "QA", kFields);
-        auto first = source->row(0);
+        auto source = kelvoran::bank::open(path, "QA", kFields);
+        auto first = (*source)->row(0);
         benchmark::DoNotOptimize(first);
     }
 }
@@ -40,11 +41,11 @@ BENCHMARK(OpenBank)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 // What one question costs: back to the first row, then forward n rows.
 void PickRow(benchmark::State& state) {
     const auto& path = bankOf(state.range(0));
-    auto source = kelvoran::toolkit::RecordSource::open(path, "QA", kFields);
+    auto source = kelvoran::bank::open(path, "QA", kFields);
     long long n = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(source->row(0));
-        benchmark::DoNotOptimize(source->row(n));
+        benchmark::DoNotOptimize((*source)->row(0));
+        benchmark::DoNotOptimize((*source)->row(n));
         n = n % 99 + 1;
     }
 }

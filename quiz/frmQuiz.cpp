@@ -5,6 +5,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "bank/Bank.h"
 #include "quiz/Numbers.h"
 #include "quiz/Remarks.h"
 #include "sound/Cues.h"
@@ -67,7 +68,7 @@ void frmQuiz::bind() {
     ScoreCard = &element<toolkit::Timer>("ScoreCard");
     Data1 = &element<toolkit::DataControl>("Data1");
 
-    Data1->setDatabaseName(m_bank);
+    Data1->setOpener(bank::opener(m_bank));
     cmd1->onClick = [this] { cmd1_Click(); };
     cmd2->onClick = [this] { cmd2_Click(); };
     cmd3->onClick = [this] { cmd3_Click(); };

@@ -23,7 +23,7 @@ constexpr Place kViewAfterLast{4080, 5280, 1215, 495};
 
 class frmQuiz : public toolkit::Form {
 public:
-    // `bank` is the question bank's path; it replaces the design's database for `Data1`.
+    // `bank` is the question bank's path, which `Data1` opens.
     frmQuiz(toolkit::Application& app, const toolkit::FormDesign& design, std::string bank);
 
     std::int16_t score() const { return m_score; }

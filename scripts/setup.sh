@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   # toolkit, sound and question bank
-  qt6-base-dev qt6-multimedia-dev libsqlite3-dev sqlite3
+  qt6-base-dev qt6-multimedia-dev libsqlite3-dev sqlite3 mdbtools-dev
   # Qt's plugins that the program needs at run time
   qt6-qpa-plugins libqt6multimedia6
   # tests and benchmarks

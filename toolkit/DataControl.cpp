@@ -5,8 +5,7 @@
 
 namespace kelvoran::toolkit {
 
-DataControl::DataControl(Form& form, const ElementDesign& design)
-    : Element(form, design), m_database(design.database) {}
+DataControl::DataControl(Form& form, const ElementDesign& design) : Element(form, design) {}
 
 DataControl::~DataControl() = default;
 
@@ -24,7 +23,8 @@ void DataControl::bindLabels() {
 void DataControl::open() {
     close();
     bindLabels();
-    auto source = RecordSource::open(m_database, std::string(design().recordSource), m_fields);
+    if (!m_opener) return;
+    auto source = m_opener(std::string(design().recordSource), m_fields);
     if (!source) {
         fail(source.error());
         return;

@@ -2,6 +2,7 @@
 // current row; labels bound to its fields show that row.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,15 +17,18 @@ public:
     DataControl(Form& form, const ElementDesign& design);
     ~DataControl() override;
 
-    // The bank to open; the design's database unless set before the form opens it.
-    const std::string& databaseName() const { return m_database; }
-    void setDatabaseName(std::string path) { m_database = std::move(path); }
+    // What opens the record source; the form sets it before it loads. With none, nothing opens.
+    void setOpener(RecordSourceOpener opener) { m_opener = std::move(opener); }
 
     // Opens the record source and makes its first row current. A failure is reported through
     // the application in one message naming the file and the reason; no row becomes current.
     void open();
     void close();
-    bool isOpen() const { return m_source.has_value(); }
+    bool isOpen() const { return m_source != nullptr; }
+
+    // Opens once the form's Load handler has returned; closes as the form unloads.
+    void formLoaded() override { open(); }
+    void formUnloading() override { close(); }
 
     // The current position, counted from 0; none when no row is current.
     std::optional<long long> position() const { return m_position; }
@@ -42,8 +46,8 @@ private:
     void showRow(const std::vector<std::string>& values);
     void fail(const DataError& error);
 
-    std::string m_database;
-    std::optional<RecordSource> m_source;
+    RecordSourceOpener m_opener;
+    std::unique_ptr<RecordSource> m_source;
     std::optional<long long> m_position;
     std::vector<std::string> m_fields;
     std::vector<Label*> m_bound;

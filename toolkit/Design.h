@@ -66,7 +66,6 @@ struct ElementDesign {
     int interval = 0;             // timers, in milliseconds
     std::string_view tooltip = {};
     Pointer pointer = Pointer::Default;
-    std::string_view database = {};      // data control: the database file
     std::string_view recordSource = {};  // data control: table or view
 };
 

@@ -70,6 +70,12 @@ void Timer::setEnabled(bool on) {
         form().app().timerStopped(*this);
 }
 
+void Timer::formLoading() {
+    if (enabled()) form().app().timerStarted(*this);
+}
+
+void Timer::formUnloading() { setEnabled(false); }
+
 void Timer::tick() {
     if (!enabled() || !form().isLoaded()) return;
     auto handler = onTimer;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,12 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     void move(int left, int top, int width, int height);
+
+    // The element's part in its form's lifecycle: when the form has loaded, before its Load
+    // handler runs; after the Load handler has returned; and as the form unloads.
+    virtual void formLoading() {}
+    virtual void formLoaded() {}
+    virtual void formUnloading() {}
 
 protected:
     void changed(Property what);
@@ -91,6 +98,9 @@ public:
     int interval() const { return m_interval; }
     // Enabling a disabled timer starts a fresh interval; disabling stops it.
     void setEnabled(bool on) override;
+    // Enabled by design, it starts with the form; it stops as the form unloads.
+    void formLoading() override;
+    void formUnloading() override;
     std::function<void()> onTimer;
     // Called by the backend when an interval has elapsed.
     void tick();
@@ -98,5 +108,8 @@ public:
 private:
     int m_interval;
 };
+
+// A new element of the kind `design` names, on `form`.
+std::unique_ptr<Element> createElement(Form& form, const ElementDesign& design);
 
 }  // namespace kelvoran::toolkit

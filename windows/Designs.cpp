@@ -107,8 +107,7 @@ constexpr std::array kQuizElements{
                   .top = 5280, .width = 1455, .height = 495, .font = kRounded975Bold, .pointer = Pointer::Hand},
     ElementDesign{.kind = Kind::Timer, .name = "Next", .enabled = false, .interval = 1000},
     ElementDesign{.kind = Kind::Timer, .name = "ScoreCard", .enabled = false, .interval = 3000},
-    ElementDesign{.kind = Kind::Data, .name = "Data1", .visible = false, .database = KELVORAN_DEFAULT_BANK,
-                  .recordSource = "QA"},
+    ElementDesign{.kind = Kind::Data, .name = "Data1", .visible = false, .recordSource = "QA"},
 };
 
 constexpr FormDesign kQuiz{

@@ -1,9 +1,8 @@
 // Reads rows of a SQLite question bank through SQLite's C library, never writing to it.
-#include "toolkit/RecordSource.h"
+#include "bank/Sqlite.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,8 +13,10 @@
 #include <system_error>
 #include <utility>
 
-namespace kelvoran::toolkit {
+namespace kelvoran::bank {
 namespace {
+
+using toolkit::DataError;
 
 constexpr const char* kDamaged = "the file is damaged";
 constexpr const char* kNotDatabase = "the file is not a SQLite database";
@@ -73,22 +74,14 @@ std::string reasonFor(sqlite3* db, int code) {
     }
 }
 
-// What the file itself says before SQLite sees it: whether it can be read, whether it is a
-// database at all, and whether it keeps a write-ahead log.
+// What the header says beyond its magic: whether it is whole, and whether the bank keeps a
+// write-ahead log. The path has been found a readable regular file already.
 struct FileCheck {
     std::string reason;  // empty when the file looks like a readable database
     bool walMode = false;
 };
 
 FileCheck checkFile(const std::string& path) {
-    if (path.empty() || path.find('\0') != std::string::npos) return {"the file does not exist"};
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == EACCES) return {"there is no permission to read the file"};
-        return {"the file does not exist"};
-    }
-    if (S_ISDIR(st.st_mode)) return {"the path is a directory, not a file"};
-    if (!S_ISREG(st.st_mode)) return {"the path is not a regular file"};
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         if (errno == EACCES || errno == EPERM) return {"there is no permission to read the file"};
@@ -127,22 +120,23 @@ std::string text(sqlite3_stmt* stmt, int column) {
     }
 }
 
-}  // namespace
 
-std::string DataError::message() const { return "Cannot open the question bank \"" + file + "\": " + reason + "."; }
-
-struct RecordSource::Impl {
+class SqliteSource final : public toolkit::RecordSource {
+public:
     std::string path;
     sqlite3* db = nullptr;
     sqlite3_stmt* rowStmt = nullptr;
     sqlite3_stmt* countStmt = nullptr;
     int columns = 0;
 
-    ~Impl() {
+    ~SqliteSource() override {
         sqlite3_finalize(rowStmt);
         sqlite3_finalize(countStmt);
         sqlite3_close_v2(db);
     }
+
+    std::expected<std::optional<std::vector<std::string>>, DataError> row(long long position) override;
+    std::expected<long long, DataError> count() override;
 
     DataError failure(int code) const { return {path, reasonFor(db, code)}; }
 
@@ -154,13 +148,11 @@ struct RecordSource::Impl {
     };
 };
 
-RecordSource::RecordSource(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-RecordSource::~RecordSource() = default;
-RecordSource::RecordSource(RecordSource&&) noexcept = default;
-RecordSource& RecordSource::operator=(RecordSource&&) noexcept = default;
+}  // namespace
 
-std::expected<RecordSource, DataError> RecordSource::open(const std::string& path, const std::string& source,
-                                                          const std::vector<std::string>& fields) {
+std::expected<std::unique_ptr<toolkit::RecordSource>, DataError> openSqlite(const std::string& path,
+                                                                            const std::string& source,
+                                                                            const std::vector<std::string>& fields) {
     try {
         FileCheck file = checkFile(path);
         if (!file.reason.empty()) return std::unexpected(DataError{path, file.reason});
@@ -175,7 +167,7 @@ std::expected<RecordSource, DataError> RecordSource::open(const std::string& pat
         std::string uri =
             "file://" + uriPath(absolute.string()) + (file.walMode && !liveLog ? "?immutable=1" : "?mode=ro");
 
-        auto impl = std::make_unique<Impl>();
+        auto impl = std::make_unique<SqliteSource>();
         impl->path = path;
         int rc = sqlite3_open_v2(uri.c_str(), &impl->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -218,38 +210,38 @@ std::expected<RecordSource, DataError> RecordSource::open(const std::string& pat
         if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(impl->db, countSql.c_str(), -1, &impl->countStmt, nullptr);
         if (rc != SQLITE_OK) return std::unexpected(impl->failure(rc));
         impl->columns = static_cast<int>(fields.size());
-        return RecordSource(std::move(impl));
+        return std::unique_ptr<toolkit::RecordSource>(std::move(impl));
     } catch (const std::exception&) {
         return std::unexpected(DataError{path, "there is not enough memory to read it"});
     }
 }
 
-std::expected<std::optional<std::vector<std::string>>, DataError> RecordSource::row(long long position) {
+std::expected<std::optional<std::vector<std::string>>, DataError> SqliteSource::row(long long position) {
     if (position < 0) return std::optional<std::vector<std::string>>{};
     try {
-        Impl::Reset reset{m_impl->rowStmt};
-        sqlite3_bind_int64(m_impl->rowStmt, 1, position);
-        int rc = sqlite3_step(m_impl->rowStmt);
+        Reset reset{rowStmt};
+        sqlite3_bind_int64(rowStmt, 1, position);
+        int rc = sqlite3_step(rowStmt);
         if (rc == SQLITE_DONE) return std::optional<std::vector<std::string>>{};
-        if (rc != SQLITE_ROW) return std::unexpected(m_impl->failure(rc));
+        if (rc != SQLITE_ROW) return std::unexpected(failure(rc));
         std::vector<std::string> values;
-        for (int i = 0; i < m_impl->columns; ++i) {
-            values.push_back(text(m_impl->rowStmt, i));
+        for (int i = 0; i < columns; ++i) {
+            values.push_back(text(rowStmt, i));
             // A value SQLite could not hand over shows as a null pointer with an error set.
-            if (values.back().empty() && sqlite3_errcode(m_impl->db) == SQLITE_NOMEM)
-                return std::unexpected(m_impl->failure(SQLITE_NOMEM));
+            if (values.back().empty() && sqlite3_errcode(db) == SQLITE_NOMEM)
+                return std::unexpected(failure(SQLITE_NOMEM));
         }
         return values;
     } catch (const std::exception&) {
-        return std::unexpected(DataError{m_impl->path, "there is not enough memory to read it"});
+        return std::unexpected(DataError{path, "there is not enough memory to read it"});
     }
 }
 
-std::expected<long long, DataError> RecordSource::count() {
-    Impl::Reset reset{m_impl->countStmt};
-    int rc = sqlite3_step(m_impl->countStmt);
-    if (rc != SQLITE_ROW) return std::unexpected(m_impl->failure(rc));
-    return sqlite3_column_int64(m_impl->countStmt, 0);
+std::expected<long long, DataError> SqliteSource::count() {
+    Reset reset{countStmt};
+    int rc = sqlite3_step(countStmt);
+    if (rc != SQLITE_ROW) return std::unexpected(failure(rc));
+    return sqlite3_column_int64(countStmt, 0);
 }
 
-}  // namespace kelvoran::toolkit
+}  // namespace kelvoran::bank

@@ -1,4 +1,4 @@
-// Tests of RecordSource: reading a question bank's rows without ever changing the bank.
+// Tests of opening a bank and reading its rows without ever changing the bank.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -17,11 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "toolkit/RecordSource.h"
+#include "bank/Bank.h"
 
 namespace fs = std::filesystem;
 using kelvoran::toolkit::DataError;
 using kelvoran::toolkit::RecordSource;
+using Opened = std::expected<std::unique_ptr<RecordSource>, DataError>;
 using Row = std::vector<std::string>;
 
 namespace {
@@ -60,7 +61,7 @@ void writeLongBank(const fs::path& file, int rows) {
                   std::to_string(rows) + ") INSERT INTO QA SELECT 'Question ' || i || printf('%.90c', '.'), i FROM n;");
 }
 
-std::string reasonOf(const std::expected<RecordSource, DataError>& opened) {
+std::string reasonOf(const Opened& opened) {
     return opened ? std::string("(opened)") : opened.error().reason;
 }
 
@@ -134,17 +135,17 @@ TEST_F(BankDir, ValuesComeAsTextInTheSourceOrder) {
     writeBank(bank, sql);
     seal();
 
-    auto source = RecordSource::open(bank.string(), "QA", {"Value", "Id"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Value", "Id"});
     ASSERT_TRUE(source) << source.error().message();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].literal);
         const std::size_t position = cases.size() - 1 - i;  // the lowest rowid comes first
-        auto row = source->row(static_cast<long long>(position));
+        auto row = (*source)->row(static_cast<long long>(position));
         ASSERT_TRUE(row) << row.error().message();
         ASSERT_TRUE(row->has_value());
         EXPECT_EQ(**row, (Row{cases[i].text, std::to_string(100 - i)}));
     }
-    auto count = source->count();
+    auto count = (*source)->count();
     ASSERT_TRUE(count);
     EXPECT_EQ(*count, static_cast<long long>(cases.size()));
 }
@@ -153,15 +154,15 @@ TEST_F(BankDir, PastTheLastRowThereIsNoValue) {
     const fs::path bank = dir / "two.sqlite";
     writeBank(bank, "CREATE TABLE QA(Question); INSERT INTO QA VALUES('a'), ('b');");
     seal();
-    auto source = RecordSource::open(bank.string(), "QA", {"Question"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"});
     ASSERT_TRUE(source) << source.error().message();
     for (long long position : {2LL, 3LL, 1LL << 40, -1LL}) {
-        auto row = source->row(position);
+        auto row = (*source)->row(position);
         ASSERT_TRUE(row) << row.error().message();
         EXPECT_FALSE(row->has_value()) << "position " << position;
     }
     // A missed row must not disturb the next read.
-    auto last = source->row(1);
+    auto last = (*source)->row(1);
     ASSERT_TRUE(last && last->has_value());
     EXPECT_EQ(**last, Row{"b"});
 }
@@ -170,12 +171,12 @@ TEST_F(BankDir, EmptyTableOpensAndHasNoRows) {
     const fs::path bank = dir / "empty.sqlite";
     writeBank(bank, "CREATE TABLE QA(Question, Answer);");
     seal();
-    auto source = RecordSource::open(bank.string(), "QA", {"Question", "Answer"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question", "Answer"});
     ASSERT_TRUE(source) << source.error().message();
-    auto row = source->row(0);
+    auto row = (*source)->row(0);
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->has_value());
-    auto count = source->count();
+    auto count = (*source)->count();
     ASSERT_TRUE(count);
     EXPECT_EQ(*count, 0);
 }
@@ -188,17 +189,17 @@ TEST_F(BankDir, ViewReadsLikeATableInItsOwnOrder) {
               "CREATE VIEW QA AS SELECT Text AS Question, Id * 10 AS Answer FROM Items "
               "WHERE Shown ORDER BY Id DESC;");
     seal();
-    auto source = RecordSource::open(bank.string(), "QA", {"Question", "Answer"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question", "Answer"});
     ASSERT_TRUE(source) << source.error().message();
     std::vector<Row> rows;
     for (long long i = 0;; ++i) {
-        auto row = source->row(i);
+        auto row = (*source)->row(i);
         ASSERT_TRUE(row) << row.error().message();
         if (!row->has_value()) break;
         rows.push_back(**row);
     }
     EXPECT_EQ(rows, (std::vector<Row>{{"four", "40"}, {"three", "30"}, {"one", "10"}}));
-    auto count = source->count();
+    auto count = (*source)->count();
     ASSERT_TRUE(count);
     EXPECT_EQ(*count, 3);
 }
@@ -210,16 +211,16 @@ TEST_F(BankDir, NamesAreQuotedAndMatchedAsSqliteMatchesThem) {
               "INSERT INTO \"Q\"\"A; x\" VALUES('odd', 'keyword', 'plain');");
     seal();
     // Fields come in the order asked for, whatever their case and whatever they contain.
-    auto source = RecordSource::open(bank.string(), "q\"a; X", {"PLAIN", "Odd \" Name", "select", "plain"});
+    auto source = kelvoran::bank::open(bank.string(), "q\"a; X", {"PLAIN", "Odd \" Name", "select", "plain"});
     ASSERT_TRUE(source) << source.error().message();
-    auto row = source->row(0);
+    auto row = (*source)->row(0);
     ASSERT_TRUE(row && row->has_value());
     EXPECT_EQ(**row, (Row{"plain", "odd", "keyword", "plain"}));
 
     // Text that would change the statement if it were not quoted is only a name that is not there.
-    auto injected = RecordSource::open(bank.string(), "QA", {"1 FROM sqlite_schema --"});
+    auto injected = kelvoran::bank::open(bank.string(), "QA", {"1 FROM sqlite_schema --"});
     EXPECT_EQ(reasonOf(injected), "there is no table or view \"QA\"");
-    auto field = RecordSource::open(bank.string(), "Q\"A; x", {"Plain\" FROM sqlite_schema --"});
+    auto field = kelvoran::bank::open(bank.string(), "Q\"A; x", {"Plain\" FROM sqlite_schema --"});
     EXPECT_EQ(reasonOf(field), "the table or view \"Q\"\"A; x\" has no field \"Plain\"\" FROM sqlite_schema --\"");
 }
 
@@ -227,29 +228,14 @@ TEST_F(BankDir, NoFieldsGivesEmptyRows) {
     const fs::path bank = dir / "nofields.sqlite";
     writeBank(bank, "CREATE TABLE QA(Question); INSERT INTO QA VALUES('a');");
     seal();
-    auto source = RecordSource::open(bank.string(), "QA", {});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {});
     ASSERT_TRUE(source) << source.error().message();
-    auto first = source->row(0);
+    auto first = (*source)->row(0);
     ASSERT_TRUE(first && first->has_value());
     EXPECT_TRUE((*first)->empty());
-    auto second = source->row(1);
+    auto second = (*source)->row(1);
     ASSERT_TRUE(second);
     EXPECT_FALSE(second->has_value());
-}
-
-TEST_F(BankDir, MovedSourceKeepsReading) {
-    const fs::path bank = dir / "move.sqlite";
-    writeBank(bank, "CREATE TABLE QA(Question); INSERT INTO QA VALUES('a'), ('b');");
-    seal();
-    auto opened = RecordSource::open(bank.string(), "QA", {"Question"});
-    ASSERT_TRUE(opened) << opened.error().message();
-    RecordSource moved = std::move(*opened);
-    auto other = RecordSource::open(bank.string(), "QA", {"Question"});
-    ASSERT_TRUE(other);
-    *other = std::move(moved);
-    auto row = other->row(1);
-    ASSERT_TRUE(row && row->has_value());
-    EXPECT_EQ(**row, Row{"b"});
 }
 
 // ---- Journal modes and paths: the bank and its directory stay as they were -----------------
@@ -284,12 +270,12 @@ TEST_P(BankPaths, OpensReadsAndLeavesNothingBehind) {
         path = "/" + path;  // "//x" must not be read as a URI's host name
     }
     {
-        auto source = RecordSource::open(path, "QA", {"Question", "Answer"});
+        auto source = kelvoran::bank::open(path, "QA", {"Question", "Answer"});
         ASSERT_TRUE(source) << source.error().message();
-        auto row = source->row(1);
+        auto row = (*source)->row(1);
         ASSERT_TRUE(row && row->has_value()) << (row ? "" : row.error().message());
         EXPECT_EQ(**row, (Row{"q2", "2"}));
-        auto count = source->count();
+        auto count = (*source)->count();
         ASSERT_TRUE(count);
         EXPECT_EQ(*count, 2);
         EXPECT_EQ(contents().size(), 1u) << "no journal, log or index file beside the open bank";
@@ -324,14 +310,14 @@ TEST_F(BankDir, WalBankBeingWrittenShowsWhatTheWriterCommitted) {
     const std::string bankBefore = readFile(bank);
 
     {
-        auto source = RecordSource::open(bank.string(), "QA", {"Question"});
+        auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"});
         ASSERT_TRUE(source) << source.error().message();
-        auto row = source->row(0);
+        auto row = (*source)->row(0);
         ASSERT_TRUE(row && row->has_value()) << (row ? "" : row.error().message());
         EXPECT_EQ(**row, Row{"first"});
         // Between reads the writer is free to go on, and the next read sees it.
         exec("INSERT INTO QA VALUES('second');");
-        auto next = source->row(1);
+        auto next = (*source)->row(1);
         ASSERT_TRUE(next && next->has_value());
         EXPECT_EQ(**next, Row{"second"});
     }
@@ -360,7 +346,7 @@ TEST_P(OpenErrors, ReportTheReasonInPlainWords) {
     const ErrorCase& c = GetParam();
     const fs::path path = c.make(dir);
     seal();
-    auto source = RecordSource::open(path.string(), "QA", c.fields);
+    auto source = kelvoran::bank::open(path.string(), "QA", c.fields);
     ASSERT_FALSE(source) << "opened a bad bank";
     EXPECT_EQ(source.error().file, path.string());
     EXPECT_EQ(source.error().reason, c.reason);
@@ -472,7 +458,7 @@ TEST_F(BankDir, UnreadableFileIsReportedAsSuch) {
     fs::permissions(bank, fs::perms::none);
     seal();
     if (::geteuid() != 0) {
-        EXPECT_EQ(reasonOf(RecordSource::open(bank.string(), "QA", {"Question"})),
+        EXPECT_EQ(reasonOf(kelvoran::bank::open(bank.string(), "QA", {"Question"})),
                   "there is no permission to read the file");
         return;
     }
@@ -484,7 +470,7 @@ TEST_F(BankDir, UnreadableFileIsReportedAsSuch) {
     if (child == 0) {
         constexpr uid_t kNobody = 65534;
         if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-        const auto source = RecordSource::open(bank.string(), "QA", {"Question"});
+        const auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"});
         ::_exit(reasonOf(source) == "there is no permission to read the file" ? 0 : 1);
     }
     int status = 0;
@@ -507,12 +493,12 @@ TEST_F(BankDir, DamagedRowsAreReportedWhenRead) {
     // still succeeds, and the damage shows when the rows on that page are read.
     scribble(bank, 2 * 1024, 1024);
     seal();
-    auto source = RecordSource::open(bank.string(), "QA", {"Question", "Answer"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question", "Answer"});
     ASSERT_TRUE(source) << source.error().message();
 
     std::optional<DataError> damage;
     for (long long i = 0; i < 300 && !damage; ++i) {
-        auto row = source->row(i);
+        auto row = (*source)->row(i);
         if (!row) {
             damage = row.error();
         } else {
@@ -523,11 +509,11 @@ TEST_F(BankDir, DamagedRowsAreReportedWhenRead) {
     EXPECT_EQ(damage->reason, "the file is damaged");
     EXPECT_EQ(damage->file, bank.string());
 
-    auto count = source->count();
+    auto count = (*source)->count();
     ASSERT_FALSE(count);
     EXPECT_EQ(count.error().reason, "the file is damaged");
     // Reading the spoiled page again fails the same way rather than finding rows there.
-    auto again = source->row(0);
+    auto again = (*source)->row(0);
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error().reason, "the file is damaged");
 }
@@ -539,7 +525,7 @@ TEST_F(BankDir, DamagedRowsAreReportedWhenRead) {
 TEST_F(BankDir, AReadWaitsAMomentForAWriterAndThenGivesUp) {
     const fs::path bank = dir / "Quiz.sqlite";
     writeBank(bank, "CREATE TABLE QA(Question); INSERT INTO QA VALUES ('first'), ('second');");
-    auto source = RecordSource::open(bank.string(), "QA", {"Question"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"});
     ASSERT_TRUE(source) << source.error().message();
 
     sqlite3* writer = nullptr;
@@ -549,14 +535,14 @@ TEST_F(BankDir, AReadWaitsAMomentForAWriterAndThenGivesUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
     });
-    const auto brief = source->row(1);
+    const auto brief = (*source)->row(1);
     release.join();
     ASSERT_TRUE(brief) << brief.error().message();
     ASSERT_TRUE(brief->has_value());
     EXPECT_EQ(**brief, Row{"second"});
 
     ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    const auto held = source->row(0);
+    const auto held = (*source)->row(0);
     sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
     ASSERT_FALSE(held);

@@ -1,0 +1,82 @@
+// Opening a bank: what the file itself says before any reader sees it.
+#include "bank/Bank.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "bank/Jet.h"
+#include "bank/Sqlite.h"
+
+namespace kelvoran::bank {
+
+namespace {
+
+constexpr const char* kNoPermission = "there is no permission to read the file";
+
+// Whether the file can be read at all; its first bytes when it can.
+std::expected<std::string, std::string> firstBytes(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return std::unexpected("the file does not exist");
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == EACCES) return std::unexpected(kNoPermission);
+        return std::unexpected("the file does not exist");
+    }
+    if (S_ISDIR(st.st_mode)) return std::unexpected("the path is a directory, not a file");
+    if (!S_ISREG(st.st_mode)) return std::unexpected("the path is not a regular file");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM) return std::unexpected(kNoPermission);
+        return std::unexpected(std::string("the file cannot be read (") + std::strerror(errno) + ")");
+    }
+    std::array<char, 128> header{};
+    const ssize_t got = ::pread(fd, header.data(), header.size(), 0);
+    ::close(fd);
+    if (got < 0) return std::unexpected(std::string("the file cannot be read (") + std::strerror(errno) + ")");
+    return std::string(header.data(), static_cast<std::size_t>(got));
+}
+
+}  // namespace
+
+Format sniff(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    if (bytes.starts_with("SQLite format 3\0"sv)) return Format::Sqlite;
+    // An Access file's first page: a page-type word, then the engine's name, then its version.
+    if (bytes.size() > 0x14 && bytes.substr(0, 4) == "\0\1\0\0"sv) {
+        const std::string_view engine = bytes.substr(4, 16);
+        const auto version = static_cast<unsigned char>(bytes[0x14]);
+        if (engine == "Standard ACE DB\0"sv) return Format::Ace;
+        if (engine == "Standard Jet DB\0"sv) return version == 0 ? Format::Jet3 : version == 1 ? Format::Jet4 : Format::Ace;
+    }
+    return Format::Unknown;
+}
+
+std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> open(const std::string& path,
+                                                                               const std::string& source,
+                                                                               const std::vector<std::string>& fields) {
+    auto bytes = firstBytes(path);
+    if (!bytes) return std::unexpected(toolkit::DataError{path, bytes.error()});
+    switch (sniff(*bytes)) {
+        case Format::Sqlite:
+            return openSqlite(path, source, fields);
+        case Format::Jet3:
+        case Format::Jet4:
+        case Format::Ace:
+            return openJet(path, source, fields);
+        case Format::Unknown:
+            break;
+    }
+    return std::unexpected(toolkit::DataError{path, "the file is not a SQLite database"});
+}
+
+toolkit::RecordSourceOpener opener(std::string path) {
+    return [path = std::move(path)](const std::string& source, const std::vector<std::string>& fields) {
+        return open(path, source, fields);
+    };
+}
+
+}  // namespace kelvoran::bank
