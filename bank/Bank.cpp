@@ -50,7 +50,8 @@ Format sniff(std::string_view bytes) {
         const std::string_view engine = bytes.substr(4, 16);
         const auto version = static_cast<unsigned char>(bytes[0x14]);
         if (engine == "Standard ACE DB\0"sv) return Format::Ace;
-        if (engine == "Standard Jet DB\0"sv) return version == 0 ? Format::Jet3 : version == 1 ? Format::Jet4 : Format::Ace;
+        if (engine == "Standard Jet DB\0"sv)
+            return version == 0 ? Format::Jet3 : version == 1 ? Format::Jet4 : Format::Ace;
     }
     return Format::Unknown;
 }

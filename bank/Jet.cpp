@@ -3,8 +3,9 @@
 
 namespace kelvoran::bank {
 
-std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openJet(
-    const std::string& path, const std::string&, const std::vector<std::string>&) {
+std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openJet(const std::string& path,
+                                                                                  const std::string&,
+                                                                                  const std::vector<std::string>&) {
     return std::unexpected(
         toolkit::DataError{path, "the file is an Access database, which this program cannot read yet"});
 }

@@ -120,7 +120,6 @@ std::string text(sqlite3_stmt* stmt, int column) {
     }
 }
 
-
 class SqliteSource final : public toolkit::RecordSource {
 public:
     std::string path;

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "bench/Bank.h"
 #include "bank/Bank.h"
 #include "bank/Fields.h"
+#include "bench/Bank.h"
 
 namespace {
 

@@ -61,9 +61,7 @@ void writeLongBank(const fs::path& file, int rows) {
                   std::to_string(rows) + ") INSERT INTO QA SELECT 'Question ' || i || printf('%.90c', '.'), i FROM n;");
 }
 
-std::string reasonOf(const Opened& opened) {
-    return opened ? std::string("(opened)") : opened.error().reason;
-}
+std::string reasonOf(const Opened& opened) { return opened ? std::string("(opened)") : opened.error().reason; }
 
 // A fresh directory per test; a test that calls seal() is checked at its end to have left every
 // file in it byte for byte as it was, with none added or removed.
