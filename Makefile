@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Set up, build, run and test Kelvoran. Each target installs what is missing first.
 .PHONY: setup build run test bench clean
 

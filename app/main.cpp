@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kelvoran: chooses the bank, starts the Qt backend, shows the quiz window and runs.
 #include <iostream>
 #include <string>

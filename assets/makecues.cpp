@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvoran-makecues: synthesises the quiz's sound cues (correct, wrong, alert) as 16-bit mono WAV files.
 #include <algorithm>
 #include <cerrno>

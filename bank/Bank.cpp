@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a bank: what the file itself says before any reader sees it.
 #include "bank/Bank.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a question bank: the file is checked, its first bytes say which reader takes it.
 #pragma once
 

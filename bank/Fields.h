@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The question bank's record source and its fields: the one place that names them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Access banks: not read by this build yet.
 #include "bank/Jet.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads rows of a SQLite question bank through SQLite's C library, never writing to it.
 #include "bank/Sqlite.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bank of numbered questions for the benchmarks, made in the temporary directory.
 #pragma once
 

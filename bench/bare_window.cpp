@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bare Qt window of the quiz window's size and title: the yardstick for the program's start-up.
 #include <QApplication>
 #include <QWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a question bank and moving in it, for a bank of a hundred rows and one of a million.
 #include <benchmark/benchmark.h>
 

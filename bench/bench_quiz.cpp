@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole quiz, ten answers and the score card, on the headless backend.
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the project's figures: opening and moving in banks of 100 and 1,000,000 rows, a whole
 # headless quiz, and the time to the first shown window of the program against a bare Qt window.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelvoran-makebank: checks a hand-written question text and turns it into the SQLite bank the quiz plays.
 #include <sqlite3.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lenient and the strict number readers.
 #include "quiz/Numbers.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two ways the quiz reads a number from a label's text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remark table.
 #include "quiz/Remarks.h"
 

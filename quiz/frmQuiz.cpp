@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of a quiz: start-up, the random jump, judging, pacing and the score card.
 #include "quiz/frmQuiz.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quiz form: its counters, its Load handler and the rules of a quiz.
 #pragma once
 

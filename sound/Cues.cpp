@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the cue's path, checking the file, and falling back to the alert.
 #include "sound/Cues.h"
 

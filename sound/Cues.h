@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound cues of a verdict, played from WAV files beside the program.
 #pragma once
 

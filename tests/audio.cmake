@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the cues through a real (null) PulseAudio sink and measures the recording.
 add_executable(kelvoran-cue-player ${CMAKE_CURRENT_LIST_DIR}/audio/cue_player.cpp)
 target_link_libraries(kelvoran-cue-player PRIVATE kelvoran_sound kelvoran_qt kelvoran_resources)

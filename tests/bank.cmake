@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tests of the bundled question bank and of the tool that makes banks.
 include(GoogleTest)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tests of opening a bank and reading its rows, included from tests/CMakeLists.txt.
 include(GoogleTest)
 add_executable(test_bank_sqlite ${CMAKE_CURRENT_LIST_DIR}/test_bank_sqlite.cpp)

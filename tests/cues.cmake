@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and registers test_cues, which checks the synthesised sound cues and the pointer and icon pixmaps.
 include(GoogleTest)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program in a real window under Xvfb; screenshots land in build/screenshots/.
 set(e2e_dir ${CMAKE_CURRENT_LIST_DIR}/e2e)
 add_test(NAME e2e.first_question

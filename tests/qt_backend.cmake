@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The widget tests of the Qt backend, included from tests/CMakeLists.txt; they need no display.
 include(GoogleTest)
 add_executable(test_qt_backend ${CMAKE_CURRENT_LIST_DIR}/test_qt_backend.cpp)

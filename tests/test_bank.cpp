@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the bundled question bank Quiz.sqlite and of kelvoran-makebank, the tool that makes banks.
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of opening a bank and reading its rows without ever changing the bank.
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the synthesised sound cues and of the hand-drawn pointer and icon pixmaps.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lenient reader of question numbers and the strict reader of right answers.
 #include <gtest/gtest.h>
 

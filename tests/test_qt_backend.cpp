@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widget tests of the Qt backend, on a small design of their own, with no display.
 #include <gtest/gtest.h>
 

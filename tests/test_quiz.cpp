@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole quizzes on the headless backend: start-up, the random jump, judging, pacing, score card.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound cues: their path, the check of the file, and the alert in its place.
 #include <gtest/gtest.h>
 

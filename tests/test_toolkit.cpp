@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form toolkit on the headless backend: lifecycle, clicks, timers, binding, directory.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows as the Qt backend draws them, on the offscreen platform: places and sizes,
 // fonts, plain-text labels, focus order, pointer and title. Screenshots go to build/screenshots.
 #include <gtest/gtest.h>

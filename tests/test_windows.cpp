@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ways out: Exit with its question, More Quiz, Quit, the credits window and its OK.
 #include <gtest/gtest.h>
 

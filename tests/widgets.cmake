@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real designs drawn by the Qt backend on the offscreen platform.
 add_executable(test_widgets ${CMAKE_CURRENT_LIST_DIR}/test_widgets.cpp)
 target_link_libraries(test_widgets PRIVATE kelvoran_windows kelvoran_qt kelvoran_testsupport Qt6::Test GTest::gtest_main)

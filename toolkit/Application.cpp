@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The forms an application has loaded, and where the program lives.
 #include "toolkit/Application.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a backend gives the forms: lifecycle hooks, timers, the Yes/No box, error reports,
 // the program's directory and the sound output.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data control: one current row of a record source, shown by the labels bound to it.
 #include "toolkit/DataControl.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data control: a hidden element holding a read-only view of a record source with one
 // current row; labels bound to its fields show that row.
 #pragma once

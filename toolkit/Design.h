@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stored design of a form: one row per element, plain data with no behaviour.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Element properties and the events they raise.
 #include "toolkit/Element.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The elements of a form: plain objects holding their properties; a backend renders them.
 #pragma once
 

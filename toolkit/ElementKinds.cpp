@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one table from an element's kind to its class.
 #include <stdexcept>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form lifecycle: load from the design, show, unload.
 #include "toolkit/Form.h"
 

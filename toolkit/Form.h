@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A form: a named window created from its design, with a Load handler and a lifecycle.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A read-only view of rows of fields, as the data control reads them; the banks implement it.
 #pragma once
 

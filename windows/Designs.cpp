@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One row per element, as a form designer would store it: kind, name, caption, state, place
 // and size in twips, font, colours and options. No behaviour lives here.
 #include "windows/Designs.h"

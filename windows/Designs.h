@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designs of the quiz window and the credits window.
 #pragma once
 

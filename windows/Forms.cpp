@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Click handlers that leave, restart or end the quiz.
 #include "windows/Forms.h"
 

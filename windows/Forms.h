@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows with their ways out: Exit, More Quiz, Quit and the credits window's OK.
 #pragma once
 

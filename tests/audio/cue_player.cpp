@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays cues through the Qt sound output, one every 1.5 seconds (or every CUE_GAP_MS), then
 // ends: the sound side of the audio test. Usage: kelvoran-cue-player DIRECTORY FILE...
 #include <QCoreApplication>

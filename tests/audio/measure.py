@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Measures a recording: how long sound lasted, its pitch by zero crossings, and how much of its
 power lies in the three tones of correct.wav (C6, E6, G6).
 

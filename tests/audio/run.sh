@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the cues through a private PulseAudio server with a null sink, records what comes out,
 # and checks that sound of each cue's length was heard, and the alert in place of a missing cue.
 # Usage: run.sh PLAYER CUE-DIRECTORY

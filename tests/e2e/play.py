@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Plays the real program in a real window, as a person would: looks for the window, reads what
 it shows through the accessibility bus, clicks with the mouse, and takes screenshots.
 

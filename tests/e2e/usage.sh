@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program takes at most one argument, the bank; more is a usage error, exit status 2.
 set -u
 program=$1

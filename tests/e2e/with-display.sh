@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on a private X server (Xvfb) and a private session bus, then stops both.
 # Usage: with-display.sh COMMAND [ARGS...]
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Temporary directories and fixture banks for the tests.
 #include "tests/support/Fixtures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A quiz window on the headless backend, with helpers to play it.
 #pragma once
 

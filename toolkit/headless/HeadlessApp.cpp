@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless backend's clock and scripted answers.
 #include "toolkit/headless/HeadlessApp.h"
 

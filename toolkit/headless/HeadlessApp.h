@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit without a window: a virtual clock, scripted Yes/No answers, a given program
 // directory and a sound output that only records. Implements every hook of Application; draws
 // nothing and has no event loop of its own: a test drives it with click() and advance().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stand-in fonts: which installed face draws each family the designs name.
 #include "toolkit/qt/Fonts.h"
 

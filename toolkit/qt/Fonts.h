@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The design's font families mapped onto installed free stand-ins.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt program: the application object, the icon and pointer, the command line.
 #include "toolkit/qt/Program.h"
 

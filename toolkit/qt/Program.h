@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt program around the backend: the QApplication, the backend with its icon and pointer,
 // the command line left after Qt's own options, and the event loop. Its header names no Qt type,
 // so the program's main needs no Qt header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt backend: windows and widgets for forms and elements, timers, boxes and the event loop.
 #include "toolkit/qt/QtApp.h"
 

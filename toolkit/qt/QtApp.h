@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt 6 Widgets backend of the toolkit.
 //
 // Implements every hook of Application with real windows: a fixed-size top-level window per loaded

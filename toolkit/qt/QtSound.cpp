@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WAV cues through two alternating QSoundEffects per file, with the alert as fallback.
 #include "toolkit/qt/QtSound.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound output of the Qt backend: WAV cues through QSoundEffect, started without waiting.
 #pragma once
 

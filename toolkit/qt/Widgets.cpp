@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form window and the painted shapes and lines.
 #include "toolkit/qt/Widgets.h"
 

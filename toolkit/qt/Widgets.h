@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widgets that draw a form: its window and the painted shapes and lines.
 #pragma once
 
