@@ -18,6 +18,7 @@ struct Draft {
     long line = 0;
     std::string text;
     std::vector<std::pair<char, std::string>> options;
+    std::vector<long> lines;
     bool broken = false;
 };
 
@@ -70,7 +71,10 @@ Reading readAiken(std::string_view bytes) {
             Question q;
             q.line = d.line;
             q.text = std::move(d.text);
-            for (std::size_t i = 0; i < 4; ++i) q.answers[i] = std::move(d.options[i].second);
+            for (std::size_t i = 0; i < 4; ++i) {
+                q.answers[i] = std::move(d.options[i].second);
+                q.answerLines[i] = d.lines[i];
+            }
             q.correct = std::to_string(letters[0] - 'A');
             q.qno = std::to_string(out.questions.size() + 1);
             out.questions.push_back(std::move(q));
@@ -86,6 +90,7 @@ Reading readAiken(std::string_view bytes) {
                 continue;
             }
             draft->options.emplace_back(option->first, std::string(option->second));
+            draft->lines.push_back(raw.number);
             continue;
         }
         if (draft && !draft->options.empty()) {
@@ -96,7 +101,7 @@ Reading readAiken(std::string_view bytes) {
             draft->text += " ";  // a question over several lines reads as one
             draft->text += line;
         } else {
-            draft = Draft{raw.number, std::string(line), {}, false};
+            draft = Draft{raw.number, std::string(line), {}, {}, false};
         }
     }
     if (draft && !draft->broken) out.error(draft->line, "the question has no \"ANSWER:\" line after its options");

@@ -29,6 +29,11 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
         problems.push_back(
             at(q, static_cast<long long>(position), fromDatabase, Severity::Warning, std::move(message)));
     };
+    // A problem of one answer points at the answer's own line where the file gives one.
+    const auto warnAnswer = [&](const Question& q, std::size_t position, std::size_t k, std::string message) {
+        warn(q, position, std::move(message));
+        if (q.answerLines[k] > 0) problems.back().line = q.answerLines[k];
+    };
     if (count == 0) {
         problems.push_back({Severity::Error, 0, {}, {}, "the bank holds no questions, so the quiz has none to show"});
         return;
@@ -75,9 +80,9 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
                              std::to_string(fit.room));
                 for (std::size_t k = 0; k < 4; ++k) {
                     if (const auto fit = measure->answerWidth(q.answers[k]); fit.needed > fit.room)
-                        warn(q, i,
-                             "answer " + letter(k) + " is " + std::to_string(fit.needed) +
-                                 " pixels wide; the room right of its button is " + std::to_string(fit.room));
+                        warnAnswer(q, i, k,
+                                   "answer " + letter(k) + " is " + std::to_string(fit.needed) +
+                                       " pixels wide; the room right of its button is " + std::to_string(fit.room));
                 }
             }
         }
@@ -86,13 +91,14 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
         for (std::size_t k = 0; k < 4; ++k) {
             folded[k] = foldForComparison(q.answers[k]);
             if (folded[k].empty()) {
-                warn(q, i, "answer " + letter(k) + " is empty");
+                warnAnswer(q, i, k, "answer " + letter(k) + " is empty");
                 continue;
             }
             for (std::size_t j = 0; j < k; ++j) {
                 if (folded[j] == folded[k]) {
-                    warn(q, i,
-                         "answers " + letter(j) + " and " + letter(k) + " are the same (\"" + q.answers[k] + "\")");
+                    warnAnswer(
+                        q, i, k,
+                        "answers " + letter(j) + " and " + letter(k) + " are the same (\"" + q.answers[k] + "\")");
                     break;
                 }
             }

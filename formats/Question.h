@@ -17,6 +17,7 @@ struct Question {
     std::array<std::string, 4> answers;  // Answer0..Answer3
     std::string correct;                 // Correct: the right answer's index, "0".."3" from any input file
     long line = 0;                       // where the question starts in an input file; 0 in a database
+    std::array<long, 4> answerLines{};   // where each answer is, in formats that give answers lines
     std::string title;                   // a GIFT title or Moodle name, to point at the question
 
     bool sameRow(const Question& other) const {

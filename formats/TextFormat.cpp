@@ -57,6 +57,7 @@ void finish(Draft& d, Reading& out) {
     q.text = std::move(d.text);
     for (std::size_t i = 0; i < 4; ++i) {
         q.answers[i] = d.answers[i].text;
+        q.answerLines[i] = d.answers[i].line;
         if (d.answers[i].right) q.correct = std::to_string(i);
     }
     out.questions.push_back(std::move(q));
