@@ -227,15 +227,19 @@ std::vector<Block> blocksOf(std::string_view text) {
 }  // namespace
 
 bool looksLikeGift(std::string_view bytes) {
+    std::string text;  // the lines that are no comments
     for (const Line& l : splitLines(bytes)) {
         if (isComment(l.text)) continue;
         if (isCategory(l.text) || trimBlanks(l.text).starts_with("::")) return true;
-        if (const auto open = findUnescaped(l.text, "{"); open != std::string_view::npos) {
-            const auto mark = findUnescaped(l.text, "=~}", open + 1);
-            if (mark != std::string_view::npos && l.text[mark] != '}') return true;
-        }
-        const std::string_view t = trimBlanks(l.text);
-        if (t.starts_with('{') && t.size() == 1) return true;  // answers in braces on their own lines
+        text += l.text;
+        text += '\n';
+    }
+    // Answers in braces, with a right or a wrong one among them, on one line or over several.
+    for (auto open = findUnescaped(text, "{"); open != std::string::npos; open = findUnescaped(text, "{", open + 1)) {
+        const auto close = findUnescaped(text, "}", open + 1);
+        if (close == std::string::npos) return false;
+        const auto mark = findUnescaped(text, "=~", open + 1);
+        if (mark != std::string::npos && mark < close) return true;
     }
     return false;
 }
@@ -283,9 +287,10 @@ std::string escape(std::string_view s) {
             out += c;
         }
     }
-    // A text that starts like a format mark or a comment is kept as written behind a [plain] mark.
+    // A text that starts like a format mark, a weight or a comment is kept as written behind a [plain] mark.
     std::string_view probe = out;
-    if (takeFormatMark(probe) || out.starts_with("//") || out.starts_with('[')) out = "[plain]" + out;
+    if (takeFormatMark(probe) || out.starts_with("//") || out.starts_with('[') || out.starts_with('%'))
+        out = "[plain]" + out;
     return out;
 }
 

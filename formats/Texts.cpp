@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 
 #include "quiz/Numbers.h"
@@ -208,13 +209,12 @@ std::string htmlToPlain(std::string_view html) {
             i = end == std::string_view::npos ? html.size() : end + 3;
             continue;
         }
-        if (c == '<') {
-            const auto close = html.find('>', i);
-            if (close == std::string_view::npos) {
-                flat += ' ';  // a lone "<" that opens no tag
-                flat.append(html.substr(i + 1));
-                break;
-            }
+        // A "<" opens a tag only before a letter, "/" or "!" and when a ">" closes it; else it is text.
+        const bool opensTag =
+            c == '<' && i + 1 < html.size() &&
+            (std::isalpha(static_cast<unsigned char>(html[i + 1])) || html[i + 1] == '/' || html[i + 1] == '!');
+        const auto close = opensTag ? html.find('>', i) : std::string_view::npos;
+        if (close != std::string_view::npos) {
             std::string_view tag = html.substr(i + 1, close - i - 1);
             const bool closing = tag.starts_with('/');
             if (closing) tag.remove_prefix(1);
