@@ -4,9 +4,9 @@
 // Implements every hook of Application with real windows: a fixed-size top-level window per loaded
 // form, a widget per element that draws (QLabel with plain text, QPushButton, painted shapes and
 // lines, a QFrame), a QTimer per timer, QMessageBox for the Yes/No box and error reports, and
-// QSoundEffect for sound. It does not create the QApplication, and does not provide the window
-// icon, the pointing-hand pointer or the alert sound: the program sets the first two and ships the
-// third as the resource qrc:/kelvoran/alert.wav.
+// PulseAudio for sound, started after the first paint. It does not create the QApplication, and
+// does not provide the window icon, the pointing-hand pointer or the alert sound: the program
+// hands all three in.
 #pragma once
 
 #include <QCursor>
@@ -23,7 +23,7 @@
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
 #include "toolkit/qt/Fonts.h"
-#include "toolkit/qt/QtSound.h"
+#include "toolkit/pulse/PulseSound.h"
 
 class QEventLoop;
 class QObject;
@@ -52,7 +52,9 @@ public:
     QWidget* widgetOf(const toolkit::Element& element) const;
     // The window of a loaded form, or null.
     QWidget* windowOf(const toolkit::Form& form) const;
-    QtSound& qtSound() { return m_sound; }
+    // The built-in alert, as the bytes of a WAV file; set it before the first window is shown.
+    void setAlertSound(std::string wavBytes) { m_sound.setAlert(std::move(wavBytes)); }
+    pulse::PulseSound& pulseSound() { return m_sound; }
 
     // Stand-ins for the modal boxes, for tests that must not block; unset, the real boxes show.
     using YesNoBox = std::function<toolkit::Answer(std::string_view prompt)>;
@@ -97,8 +99,7 @@ private:
     QEventLoop* m_loop = nullptr;
     QIcon m_icon;
     QCursor m_handCursor{Qt::PointingHandCursor};
-    QtSound m_sound;
-    bool m_soundPrepared = false;
+    pulse::PulseSound m_sound;
     YesNoBox m_yesNoBox;
     ErrorBox m_errorBox;
 };
