@@ -26,14 +26,12 @@
 #include "toolkit/Form.h"
 #include "toolkit/qt/Fonts.h"
 #include "toolkit/qt/QtApp.h"
-#include "toolkit/qt/QtSound.h"
 #include "toolkit/qt/Widgets.h"
 
 namespace {
 
 using namespace kelvoran::toolkit;
 using kelvoran::toolkit::qt::QtApp;
-using kelvoran::toolkit::qt::QtSound;
 
 // One QApplication for the whole run, made only when tests run (not when they are listed).
 class QtEnvironment final : public ::testing::Environment {
@@ -823,79 +821,11 @@ TEST_F(QtBackend, BoxesCanBeStoodInForByTests) {
 TEST_F(QtBackend, SoundGetsReadyOnlyAfterTheFirstShow) {
     form.load();
     QTest::qWait(20);
-    EXPECT_EQ(app.qtSound().effectCount(), 0);
+    EXPECT_FALSE(app.pulseSound().started());
     form.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.qtSound().effectCount() > 0; }, 2000));
-    EXPECT_EQ(&app.sound(), &app.qtSound());
-}
-
-// A 16-bit mono WAV of `samples` silent samples.
-QByteArray silentWav(std::uint32_t samples) {
-    QByteArray wav;
-    auto put32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xFF));
-    };
-    auto put16 = [&](std::uint16_t v) {
-        wav.append(char(v & 0xFF));
-        wav.append(char(v >> 8));
-    };
-    const std::uint32_t bytes = samples * 2;
-    wav.append("RIFF");
-    put32(36 + bytes);
-    wav.append("WAVEfmt ");
-    put32(16);
-    put16(1);  // PCM
-    put16(1);  // mono
-    put32(22050);
-    put32(22050 * 2);
-    put16(2);
-    put16(16);
-    wav.append("data");
-    put32(bytes);
-    wav.append(QByteArray(int(bytes), '\0'));
-    return wav;
-}
-
-TEST(QtSoundTest, AFileThatCannotBePlayedSoundsTheAlertInstead) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString good = dir.filePath("good.wav");
-    const QString text = dir.filePath("notes.wav");
-    QFile goodFile(good), textFile(text);
-    ASSERT_TRUE(goodFile.open(QIODevice::WriteOnly));
-    goodFile.write(silentWav(2205));
-    goodFile.close();
-    ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
-    textFile.write("this is not a sound\n");
-    textFile.close();
-
-    QtSound sound;
-    EXPECT_EQ(sound.effectCount(), 0);
-    const struct {
-        QString path;
-        int alerts;
-    } cases[] = {{good, 0}, {dir.filePath("missing.wav"), 1}, {text, 1}};
-    for (const auto& c : cases) {
-        const int before = sound.alertCount();
-        sound.play(c.path.toStdString());
-        QTest::qWait(150);
-        EXPECT_EQ(sound.alertCount() - before, c.alerts) << c.path.toStdString();
-    }
-    // Each file keeps two effects, played in turn; the alert has its own two.
-    sound.play(good.toStdString());
-    sound.play(good.toStdString());
-    EXPECT_EQ(sound.effectCount(), 8);
-}
-
-TEST(QtSoundTest, AMissingAlertIsSilentAndSoundsOnce) {
-    // A fresh path: Qt's sample cache may keep an earlier failure of the same file to itself.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QtSound sound;
-    sound.alert();
-    sound.play(dir.filePath("missing.wav").toStdString());
-    QTest::qWait(150);
-    EXPECT_EQ(sound.alertCount(), 2);
+    EXPECT_FALSE(app.pulseSound().started());  // not before the window has been painted
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.pulseSound().started(); }, 2000));
+    EXPECT_EQ(&app.sound(), &app.pulseSound());
 }
 
 }  // namespace

@@ -62,11 +62,15 @@ std::expected<WavFormat, std::string> formatOf(const char* fmt, std::uint32_t si
 
 std::uint32_t WavFormat::frameBytes() const {
     switch (encoding) {
-    case SampleEncoding::U8: return channels;
-    case SampleEncoding::S16: return 2u * channels;
-    case SampleEncoding::S24: return 3u * channels;
-    case SampleEncoding::S32:
-    case SampleEncoding::F32: return 4u * channels;
+        case SampleEncoding::U8:
+            return channels;
+        case SampleEncoding::S16:
+            return 2u * channels;
+        case SampleEncoding::S24:
+            return 3u * channels;
+        case SampleEncoding::S32:
+        case SampleEncoding::F32:
+            return 4u * channels;
     }
     return channels;
 }

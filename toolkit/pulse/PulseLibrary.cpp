@@ -14,11 +14,11 @@ std::unique_ptr<PulseLibrary> PulseLibrary::load(std::string& error) {
         return nullptr;
     }
     auto library = std::make_unique<PulseLibrary>();
-#define KELVORAN_PULSE_FIND(name)                                                                                     \
-    library->name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                                       \
-    if (library->name == nullptr) {                                                                                   \
-        error = "libpulse.so.0 has no " #name;                                                                        \
-        return nullptr;                                                                                               \
+#define KELVORAN_PULSE_FIND(name)                                              \
+    library->name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+    if (library->name == nullptr) {                                            \
+        error = "libpulse.so.0 has no " #name;                                 \
+        return nullptr;                                                        \
     }
     KELVORAN_PULSE_FUNCTIONS(KELVORAN_PULSE_FIND)
 #undef KELVORAN_PULSE_FIND

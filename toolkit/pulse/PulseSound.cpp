@@ -22,11 +22,16 @@ struct Cue {
 
 pa_sample_format_t sampleFormat(SampleEncoding encoding) {
     switch (encoding) {
-    case SampleEncoding::U8: return PA_SAMPLE_U8;
-    case SampleEncoding::S16: return PA_SAMPLE_S16LE;
-    case SampleEncoding::S24: return PA_SAMPLE_S24LE;
-    case SampleEncoding::S32: return PA_SAMPLE_S32LE;
-    case SampleEncoding::F32: return PA_SAMPLE_FLOAT32LE;
+        case SampleEncoding::U8:
+            return PA_SAMPLE_U8;
+        case SampleEncoding::S16:
+            return PA_SAMPLE_S16LE;
+        case SampleEncoding::S24:
+            return PA_SAMPLE_S24LE;
+        case SampleEncoding::S32:
+            return PA_SAMPLE_S32LE;
+        case SampleEncoding::F32:
+            return PA_SAMPLE_FLOAT32LE;
     }
     return PA_SAMPLE_INVALID;
 }
@@ -118,14 +123,18 @@ void PulseSound::Impl::run() {
 
 void PulseSound::Impl::take(Cue cue) {
     switch (state.load()) {
-    case State::Ready: startStream(cue); return;
-    case State::Connecting: waiting = std::move(cue); return;
-    case State::NotStarted:
-    case State::Down:
-        // The server may be back: try again, and play the cue once connected.
-        waiting = std::move(cue);
-        connect();
-        return;
+        case State::Ready:
+            startStream(cue);
+            return;
+        case State::Connecting:
+            waiting = std::move(cue);
+            return;
+        case State::NotStarted:
+        case State::Down:
+            // The server may be back: try again, and play the cue once connected.
+            waiting = std::move(cue);
+            connect();
+            return;
     }
 }
 
@@ -179,25 +188,27 @@ void PulseSound::Impl::onContextState(pa_context* context, void* self) {
     auto& impl = *static_cast<Impl*>(self);
     if (context != impl.context) return;
     switch (impl.pa->pa_context_get_state(context)) {
-    case PA_CONTEXT_READY:
-        if (impl.deadlineEvent != nullptr) {
-            impl.pa->pa_mainloop_get_api(impl.loop)->time_free(impl.deadlineEvent);
-            impl.deadlineEvent = nullptr;
-        }
-        impl.state = State::Ready;
-        impl.complained = false;
-        if (impl.waiting) {
-            const Cue cue = std::move(*impl.waiting);
-            impl.waiting.reset();
-            impl.startStream(cue);
-        }
-        return;
-    case PA_CONTEXT_FAILED:
-    case PA_CONTEXT_TERMINATED:
-        impl.serverLost(std::string("the audio server went away: ") +
-                        impl.pa->pa_strerror(impl.pa->pa_context_errno(context)));
-        return;
-    default: return;
+        case PA_CONTEXT_READY:
+            if (impl.deadlineEvent != nullptr) {
+                impl.pa->pa_mainloop_get_api(impl.loop)->time_free(impl.deadlineEvent);
+                impl.deadlineEvent = nullptr;
+            }
+            impl.state = State::Ready;
+            impl.complained = false;
+            if (impl.waiting) {
+                const Cue cue = std::move(*impl.waiting);
+                impl.waiting.reset();
+                impl.startStream(cue);
+            }
+            return;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            impl.serverLost(std::string(impl.state == State::Ready ? "the audio server went away: "
+                                                                   : "cannot connect to the audio server: ") +
+                            impl.pa->pa_strerror(impl.pa->pa_context_errno(context)));
+            return;
+        default:
+            return;
     }
 }
 
@@ -246,8 +257,7 @@ void PulseSound::Impl::startStream(const Cue& cue) {
     pa->pa_stream_set_state_callback(stream, &Impl::onStreamState, this);
     pa->pa_stream_set_write_callback(stream, &Impl::onWrite, this);
     // The server's default buffer holds a cue whole; it starts playing at the drain at the latest.
-    if (pa->pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
-        dropStream();
+    if (pa->pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) dropStream();
 }
 
 void PulseSound::Impl::feed(std::size_t bytes) {

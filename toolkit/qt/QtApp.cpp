@@ -312,7 +312,8 @@ void QtApp::formShown(toolkit::Form& form) {
         // The sound output loads its library and connects to the audio server only once the
         // window is on the screen, and then on its own thread.
         window->onFirstPaint = [this] {
-            QMetaObject::invokeMethod(m_context.get(), [this] { m_sound.start(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_context.get(), [this] { m_sound.start(); }, Qt::QueuedConnection);
         };
     }
     window->show();

@@ -22,8 +22,8 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
-#include "toolkit/qt/Fonts.h"
 #include "toolkit/pulse/PulseSound.h"
+#include "toolkit/qt/Fonts.h"
 
 class QEventLoop;
 class QObject;
