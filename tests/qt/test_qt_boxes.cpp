@@ -3,10 +3,12 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/qt/Backend.h"
+#include "tests/support/QtBoxes.h"
 
 namespace kelvoran::test {
 namespace {
@@ -86,13 +88,9 @@ TEST_F(QtBackend, ErrorReportIsACriticalBoxOverTheWindow) {
     EXPECT_EQ(box.parent, window());
 }
 
-TEST_F(QtBackend, BoxesCanBeStoodInForByTests) {
+TEST(QtBackendBoxes, CanBeStoodInForByTests) {
     std::vector<std::string> asked, reported;
-    app.setYesNoBox([&](std::string_view prompt) {
-        asked.emplace_back(prompt);
-        return Answer::Yes;
-    });
-    app.setErrorBox([&](std::string_view message) { reported.emplace_back(message); });
+    QtApp app{"Kelvoran Test", std::make_unique<kelvoran::test::RecordingBoxes>(asked, reported, Answer::Yes)};
     EXPECT_EQ(app.askYesNo("Sure?"), Answer::Yes);
     app.reportError("broken");
     EXPECT_EQ(asked, std::vector<std::string>{"Sure?"});

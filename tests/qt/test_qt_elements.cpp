@@ -8,6 +8,7 @@
 
 #include "tests/qt/Backend.h"
 #include "toolkit/qt/Fonts.h"
+#include "toolkit/qt/Palette.h"
 
 namespace kelvoran::test {
 namespace {
@@ -163,8 +164,9 @@ TEST_F(QtBackend, SystemColoursComeFromTheDesktopPalette) {
     for (const auto& c : cases) desktop.setColor(c.role, QColor(c.color));
     PaletteScope scope(desktop);
     for (const auto& c : cases)
-        EXPECT_EQ(QtApp::colorOf(Color::fromSystem(c.system), QPalette::Base).name(), c.color) << int(c.system);
-    EXPECT_EQ(QtApp::colorOf({}, QPalette::Button).name(), "#040506");
+        EXPECT_EQ(kelvoran::toolkit::qt::colorOf(Color::fromSystem(c.system), QPalette::Base).name(), c.color)
+            << int(c.system);
+    EXPECT_EQ(kelvoran::toolkit::qt::colorOf({}, QPalette::Button).name(), "#040506");
     // linSep is drawn in the application-workspace colour: rows 72 to 75, columns 8 to 462.
     showActive();
     const QImage image = render();
