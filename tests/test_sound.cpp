@@ -2,7 +2,8 @@
 // The sound cues: their path, the check of the file, and the alert in its place.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdint>
+#include <string>
 
 #include "sound/Cues.h"
 #include "tests/support/Fixtures.h"
@@ -10,6 +11,7 @@
 #include "toolkit/headless/HeadlessApp.h"
 
 using kelvoran::test::TempDir;
+using kelvoran::test::writeFile;
 using kelvoran::toolkit::headless::HeadlessApp;
 using kelvoran::toolkit::headless::SoundEvent;
 namespace sound = kelvoran::sound;
@@ -22,30 +24,11 @@ TEST(CuePath, JoinsWithOneSeparatorWithoutLooking) {
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string le16(std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
-std::string le32(std::uint32_t v) {
-    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-}
-
-// A WAV file at 8000 Hz; `extensible` writes the format as WAVE_FORMAT_EXTENSIBLE with `tag` as
-// its sub-format.
+// A WAV file at 8000 Hz with an unknown chunk before its data, filled with `dataSize` bytes.
 std::string wavBytes(std::uint16_t tag, std::uint16_t bits, std::uint32_t dataSize, bool withFormat = true,
                      std::uint16_t channels = 1, bool extensible = false) {
-    const std::uint16_t block = static_cast<std::uint16_t>(channels * bits / 8);
-    std::string body = "WAVE";
-    if (withFormat) {
-        const std::string common = le16(channels) + le32(8000) + le32(8000u * block) + le16(block) + le16(bits);
-        if (extensible)
-            body += "fmt " + le32(40) + le16(0xFFFE) + common + le16(22) + le16(bits) + le32(0) + le16(tag) +
-                    std::string(14, '\x01');
-        else
-            body += "fmt " + le32(16) + le16(tag) + common;
-    }
-    body += "LIST" + le32(4) + "INFO";  // a chunk to skip
-    body += "data" + le32(dataSize) + std::string(dataSize, '\x10');
-    return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+    return kelvoran::test::wavBytes({.tag = tag, .channels = channels, .bits = bits, .extensible = extensible},
+                                    std::string(dataSize, '\x10'), withFormat, true);
 }
 
 }  // namespace
