@@ -50,7 +50,8 @@ std::vector<Question> readQuestions(const std::string& path) {
         if (raw.starts_with('#')) continue;
         const std::string text = trimmed(raw);
         if (text.empty()) continue;
-        const bool isAnswer = text.size() >= 2 && (text[0] == '*' || text[0] == '-') && (text[1] == ' ' || text[1] == '\t');
+        const bool isAnswer =
+            text.size() >= 2 && (text[0] == '*' || text[0] == '-') && (text[1] == ' ' || text[1] == '\t');
         if (!isAnswer) {
             questions.push_back({line, text, {}, {}});
             continue;
@@ -163,8 +164,8 @@ TEST_F(BundledQuestions, NumericAnswersStandInOrderAndTheRightOneIsMostlyBetween
         EXPECT_TRUE(ascending || descending) << "the answers are not in order";
         if (q->right.size() == 1 && (q->right[0] == 0 || q->right[0] == 3)) ++atAnEnd;
     }
-    EXPECT_LE(atAnEnd * 3, numeric.size()) << atAnEnd << " of " << numeric.size()
-                                           << " numeric questions have the smallest or largest value right";
+    EXPECT_LE(atAnEnd * 3, numeric.size())
+        << atAnEnd << " of " << numeric.size() << " numeric questions have the smallest or largest value right";
 }
 
 // A year has no comma, and a comma inside a number reads as a decimal mark in much of the world.
