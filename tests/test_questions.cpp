@@ -2,7 +2,6 @@
 // The bundled questions as an editor keeps them: counts, balance, numeric answers and fit on screen.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLabel>
 #include <algorithm>
 #include <array>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/QtBoxes.h"
 #include "toolkit/qt/QtApp.h"
 #include "windows/Designs.h"
 #include "windows/Forms.h"
@@ -181,18 +181,10 @@ TEST_F(BundledQuestions, NumbersHaveNoThousandsSeparator) {
 // Every question and answer, drawn in the quiz window's own labels and fonts.
 class BundledQuestionsOnScreen : public BundledQuestions {
 protected:
-    static void SetUpTestSuite() {
-        BundledQuestions::SetUpTestSuite();
-        if (QApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "test_questions";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
     void SetUp() override {
-        app = std::make_unique<kelvoran::toolkit::qt::QtApp>(std::string(kelvoran::windows::kAppTitle));
-        app->setErrorBox([](std::string_view m) { ADD_FAILURE() << m; });
+        app = std::make_unique<kelvoran::toolkit::qt::QtApp>(
+            std::string(kelvoran::windows::kAppTitle),
+            std::make_unique<kelvoran::test::RecordingBoxes>(asked, errors, kelvoran::toolkit::Answer::No));
         kelvoran::test::writeBank(dir.file("Quiz.sqlite"), kelvoran::test::numberedRows(100));
         credits = std::make_unique<kelvoran::windows::Tarnwick>(*app);
         quiz = std::make_unique<kelvoran::windows::QuizWindow>(*app, dir.file("Quiz.sqlite"), *credits);
@@ -202,6 +194,7 @@ protected:
         quiz.reset();
         credits.reset();
         app.reset();
+        EXPECT_TRUE(errors.empty()) << errors.front();
     }
     QLabel* label(const char* name) {
         const auto* e = quiz->find(name);
@@ -209,6 +202,7 @@ protected:
     }
 
     kelvoran::test::TempDir dir;
+    std::vector<std::string> asked, errors;
     std::unique_ptr<kelvoran::toolkit::qt::QtApp> app;
     std::unique_ptr<kelvoran::windows::Tarnwick> credits;
     std::unique_ptr<kelvoran::windows::QuizWindow> quiz;
