@@ -6,8 +6,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -19,6 +17,7 @@
 #include "bank/Child.h"
 #include "bank/Fields.h"
 #include "bank/Jet.h"
+#include "tests/support/Fixtures.h"
 
 namespace fs = std::filesystem;
 using kelvoran::toolkit::DataError;
@@ -29,12 +28,8 @@ namespace {
 
 const fs::path kFixtures = KELVORAN_MDB_FIXTURES;
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+using kelvoran::test::readFile;
+using kelvoran::test::writeFile;
 
 // A fresh directory with copies of fixture banks. At its end every file in it is checked to be
 // byte for byte as it was, with none added (no lock file) or removed.
