@@ -2,24 +2,22 @@
 // Tests of the bundled question bank Quiz.sqlite, as the build makes it from questions.txt.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/Fixtures.h"
+
 namespace kelvoran::data {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 struct Row {
     long long qno = 0;
@@ -97,14 +95,9 @@ const std::vector<std::pair<std::string, std::string>> qaColumns = {
     {"Answer2", "TEXT"}, {"Answer3", "TEXT"},  {"Correct", "INTEGER"},
 };
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Bytes 18 and 19 of a SQLite file are 1 for a rollback journal and 2 for WAL.
 void expectRollbackJournal(const fs::path& path) {
-    const std::string header = readBytes(path);
+    const std::string header = readFile(path);
     ASSERT_GE(header.size(), 100u) << path;
     EXPECT_EQ(header.substr(0, 16), std::string("SQLite format 3\0", 16));
     EXPECT_EQ(header[18], 1) << path << " is not in rollback-journal mode";

@@ -2,29 +2,21 @@
 // kelvoran-bank run as a process: its exit status, its messages, and the files it leaves.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/Process.h"
 
 namespace kelvoran::banktool {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string shellQuoted(const std::string& s) {
-    std::string quoted = "'";
-    for (char c : s) quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 struct ToolRun {
     int exitCode = -1;
@@ -33,25 +25,9 @@ struct ToolRun {
 };
 
 // Runs the tool with `args`, standard input from `input` when given.
-ToolRun runTool(const std::vector<std::string>& args, const std::string& input = "") {
-    test::TempDir scratch;
-    std::string command = shellQuoted(KELVORAN_BANK_TOOL);
-    for (const auto& a : args) command += " " + shellQuoted(a);
-    command += " 2>" + shellQuoted(scratch.file("err"));
-    command += input.empty() ? " </dev/null" : " <" + shellQuoted(input);
-    ToolRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return run;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = test::readBytes(scratch.file("err"));
-    return run;
+ToolRun runTool(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
+    const test::ProcessResult r = test::runProcess(KELVORAN_BANK_TOOL, args, {input, true});
+    return {r.exitCode, r.output, r.errors};
 }
 
 std::string fixture(const std::string& name) { return std::string(KELVORAN_FORMAT_FIXTURES) + "/" + name; }
@@ -74,11 +50,11 @@ class BankTool : public ::testing::Test {
 protected:
     std::string write(const std::string& name, const std::string& bytes) {
         const std::string path = m_dir.file(name);
-        std::ofstream(path, std::ios::binary) << bytes;
+        test::writeFile(path, bytes);
         return path;
     }
     std::string copy(const std::string& fixtureName, const std::string& name) {
-        return write(name, test::readBytes(fixture(fixtureName)));
+        return write(name, test::readFile(fixture(fixtureName)));
     }
     std::set<std::string> entries() const {
         std::set<std::string> names;
@@ -234,7 +210,7 @@ TEST_F(BankTool, AsksForTheFormatWhereItCannotTell) {
 
 TEST_F(BankTool, NeverWritesOverItsInput) {
     const std::string input = copy("good.txt", "q.txt");
-    const std::string before = test::readBytes(input);
+    const std::string before = test::readFile(input);
     fs::create_symlink(input, m_dir.file("link.txt"));
     fs::create_hard_link(input, m_dir.file("hard.txt"));
     const std::vector<std::vector<std::string>> cases = {
@@ -254,7 +230,7 @@ TEST_F(BankTool, NeverWritesOverItsInput) {
     // The input on standard input, the output the same file.
     const ToolRun piped = runTool({"import", "-", "-o", input}, input);
     EXPECT_EQ(piped.exitCode, 1);
-    EXPECT_EQ(test::readBytes(input), before);
+    EXPECT_EQ(test::readFile(input), before);
     EXPECT_EQ(entries(), (std::set<std::string>{"q.txt", "link.txt", "hard.txt"}));
 }
 
@@ -266,11 +242,11 @@ TEST_F(BankTool, ReplacesABankButNoOtherFileWithoutForce) {
     const ToolRun refused = runTool({"import", input, "-o", notes});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("exists and is not a question bank; add --force"), std::string::npos) << refused.err;
-    EXPECT_EQ(test::readBytes(notes), "my notes");
+    EXPECT_EQ(test::readFile(notes), "my notes");
 
     const ToolRun exportRefused = runTool({"export", "--format", "csv", input, "-o", notes});
     EXPECT_EQ(exportRefused.exitCode, 1);
-    EXPECT_EQ(test::readBytes(notes), "my notes");
+    EXPECT_EQ(test::readFile(notes), "my notes");
 
     EXPECT_EQ(runTool({"import", input, "-o", m_dir.file("old.sqlite")}).exitCode, 0);
     EXPECT_EQ(rowsOf(m_dir.file("old.sqlite")), 2);
@@ -281,11 +257,11 @@ TEST_F(BankTool, ReplacesABankButNoOtherFileWithoutForce) {
 
 TEST_F(BankTool, ABadInputLeavesTheOldBankAsItWas) {
     test::writeBank(m_dir.file("bank.sqlite"), test::numberedRows(3));
-    const std::string before = test::readBytes(m_dir.file("bank.sqlite"));
+    const std::string before = test::readFile(m_dir.file("bank.sqlite"));
     const ToolRun run = runTool({"import", fixture("broken.gift"), "-o", m_dir.file("bank.sqlite")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("no bank written; 9 errors to fix"), std::string::npos) << run.err;
-    EXPECT_EQ(test::readBytes(m_dir.file("bank.sqlite")), before);
+    EXPECT_EQ(test::readFile(m_dir.file("bank.sqlite")), before);
     EXPECT_EQ(entries(), std::set<std::string>{"bank.sqlite"});
 }
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string fixture(const std::string& name) {
-    return test::readBytes(std::string(KELVORAN_FORMAT_FIXTURES) + "/" + name);
+    return test::readFile(std::string(KELVORAN_FORMAT_FIXTURES) + "/" + name);
 }
 
 Question row(std::string qno, std::string text, std::array<std::string, 4> answers, std::string correct) {
@@ -375,7 +374,7 @@ TEST(RoundTrip, ThroughASqliteBank) {
     test::TempDir dir;
     const auto bank = awkwardBank();
     const std::string path = dir.file("bank.sqlite");
-    std::ofstream(path).close();
+    test::writeFile(path, "");
     ASSERT_TRUE(writeSqliteBank(bank, path).has_value());
     const Reading back = readDatabase(path);
     EXPECT_FALSE(back.hasErrors()) << errorsOf(back);
@@ -515,7 +514,7 @@ class SafeWrite : public ::testing::Test {
 protected:
     std::string write(const std::string& name, const std::string& bytes) {
         const std::string path = m_dir.file(name);
-        std::ofstream(path, std::ios::binary) << bytes;
+        test::writeFile(path, bytes);
         return path;
     }
     std::set<std::string> entries() const {
@@ -540,7 +539,7 @@ TEST_F(SafeWrite, NeverWritesOverTheInputByAnyName) {
         ASSERT_FALSE(written.has_value());
         EXPECT_NE(written.error().find("is the input file itself"), std::string::npos) << written.error();
     }
-    EXPECT_EQ(test::readBytes(input), "the teacher's questions");
+    EXPECT_EQ(test::readFile(input), "the teacher's questions");
     EXPECT_EQ(entries(), (std::set<std::string>{"q.txt", "link.txt", "hard.txt"}));
 }
 
@@ -548,31 +547,31 @@ TEST_F(SafeWrite, ReplacesOnlyWhatItMay) {
     const std::string other = write("notes.txt", "not a bank");
     test::writeBank(m_dir.file("old.sqlite"), test::numberedRows(3));
     const std::string bank = m_dir.file("old.sqlite");
-    const std::string bankBytes = test::readBytes(bank);
+    const std::string bankBytes = test::readFile(bank);
 
     EXPECT_FALSE(writeSafely(other, std::nullopt, Replace::Banks, put).has_value());
     EXPECT_FALSE(writeSafely(bank, std::nullopt, Replace::Never, put).has_value());
-    EXPECT_EQ(test::readBytes(other), "not a bank");
-    EXPECT_EQ(test::readBytes(bank), bankBytes);
+    EXPECT_EQ(test::readFile(other), "not a bank");
+    EXPECT_EQ(test::readFile(bank), bankBytes);
 
     EXPECT_TRUE(writeSafely(bank, std::nullopt, Replace::Banks, put).has_value());
-    EXPECT_EQ(test::readBytes(bank), "new");
+    EXPECT_EQ(test::readFile(bank), "new");
     EXPECT_TRUE(writeSafely(other, std::nullopt, Replace::Always, put).has_value());
-    EXPECT_EQ(test::readBytes(other), "new");
+    EXPECT_EQ(test::readFile(other), "new");
     EXPECT_EQ(entries(), (std::set<std::string>{"notes.txt", "old.sqlite"}));
 }
 
 TEST_F(SafeWrite, AFailureLeavesTheOldFileAndNoTemporaryOne) {
     test::writeBank(m_dir.file("old.sqlite"), test::numberedRows(3));
     const std::string bank = m_dir.file("old.sqlite");
-    const std::string before = test::readBytes(bank);
+    const std::string before = test::readFile(bank);
     const auto written = writeSafely(bank, std::nullopt, Replace::Banks, [](const std::string& path) {
         (void)writeBytes(path, "half a ban");
         return std::expected<void, std::string>(std::unexpected("the disk is full"));
     });
     ASSERT_FALSE(written.has_value());
     EXPECT_NE(written.error().find("the disk is full"), std::string::npos);
-    EXPECT_EQ(test::readBytes(bank), before);
+    EXPECT_EQ(test::readFile(bank), before);
     EXPECT_EQ(entries(), std::set<std::string>{"old.sqlite"});
 }
 
@@ -581,7 +580,7 @@ TEST_F(SafeWrite, ReplacesTheFileBehindALinkAndKeepsTheLink) {
     fs::create_symlink(m_dir.file("real.sqlite"), m_dir.file("link.sqlite"));
     ASSERT_TRUE(writeSafely(m_dir.file("link.sqlite"), std::nullopt, Replace::Banks, put).has_value());
     EXPECT_TRUE(fs::is_symlink(m_dir.file("link.sqlite")));
-    EXPECT_EQ(test::readBytes(m_dir.file("real.sqlite")), "new");
+    EXPECT_EQ(test::readFile(m_dir.file("real.sqlite")), "new");
 }
 
 TEST_F(SafeWrite, KeepsTheModeOfAReplacedFile) {
