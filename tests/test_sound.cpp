@@ -2,13 +2,15 @@
 // The sound cues: their path, the check of the file, and the alert in its place.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdint>
+#include <string>
 
 #include "sound/Cues.h"
 #include "tests/support/Fixtures.h"
 #include "toolkit/headless/HeadlessApp.h"
 
 using kelvoran::test::TempDir;
+using kelvoran::test::writeFile;
 using kelvoran::toolkit::headless::HeadlessApp;
 using kelvoran::toolkit::headless::SoundEvent;
 namespace sound = kelvoran::sound;
@@ -21,20 +23,9 @@ TEST(CuePath, JoinsWithOneSeparatorWithoutLooking) {
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
+// A WAV file with an unknown chunk before its data, filled with `dataSize` bytes.
 std::string wavBytes(std::uint16_t tag, std::uint16_t bits, std::uint32_t dataSize, bool withFormat = true) {
-    auto le16 = [](std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
-    auto le32 = [](std::uint32_t v) {
-        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-    };
-    std::string body = "WAVE";
-    if (withFormat)
-        body +=
-            "fmt " + le32(16) + le16(tag) + le16(1) + le32(8000) + le32(8000 * bits / 8) + le16(bits / 8) + le16(bits);
-    body += "LIST" + le32(4) + "INFO";  // a chunk to skip
-    body += "data" + le32(dataSize) + std::string(dataSize, '\x10');
-    return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+    return kelvoran::test::wavBytes({.tag = tag, .bits = bits}, std::string(dataSize, '\x10'), withFormat, true);
 }
 
 }  // namespace
@@ -72,10 +63,10 @@ TEST(Cues, PlayTheFileBesideTheProgramOrTheAlert) {
     HeadlessApp app(dir.path().string());
     writeFile(dir.file("correct.wav"), wavBytes(1, 16, 64));
     writeFile(dir.file("wrong.wav"), "not a wav");
-    sound::correct(app);
-    sound::wrong(app);
+    sound::correct(app.sound(), app.directory());
+    sound::wrong(app.sound(), app.directory());
     std::filesystem::remove(dir.file("correct.wav"));
-    sound::correct(app);
+    sound::correct(app.sound(), app.directory());
     const auto& events = app.recorder().events;
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].what, SoundEvent::What::File);
@@ -86,39 +77,25 @@ TEST(Cues, PlayTheFileBesideTheProgramOrTheAlert) {
 
 TEST(Cues, AProgramInTheRootDirectoryAsksForADoubledSeparator) {
     HeadlessApp app("/");
-    sound::wrong(app);  // no "//wrong.wav" on this machine: the alert, and nothing thrown
+    sound::wrong(app.sound(), app.directory());  // no "//wrong.wav" on this machine: the alert, and nothing thrown
     ASSERT_EQ(app.recorder().events.size(), 1u);
     EXPECT_EQ(app.recorder().events[0].what, SoundEvent::What::Alert);
 }
 
 namespace {
 
-// An application whose sound output fails in every way it can.
-class FailingApp final : public kelvoran::toolkit::Application {
-public:
-    FailingApp() : Application("Kelvoran") {}
-    struct Thrower final : kelvoran::toolkit::SoundOutput {
-        void play(const std::string&) override { throw std::runtime_error("no audio"); }
-        void alert() override { throw std::runtime_error("no audio"); }
-    } output;
-    bool throwDirectory = false;
-    kelvoran::toolkit::Answer askYesNo(std::string_view) override { return kelvoran::toolkit::Answer::No; }
-    void reportError(std::string_view) override {}
-    std::string directory() const override {
-        if (throwDirectory) throw std::runtime_error("no directory");
-        return "/";
-    }
-    kelvoran::toolkit::SoundOutput& sound() override { return output; }
-    void timerStarted(kelvoran::toolkit::Timer&) override {}
-    void timerStopped(kelvoran::toolkit::Timer&) override {}
-    void lastFormUnloaded() override {}
+// A sound output that fails in every way it can.
+struct Thrower final : kelvoran::toolkit::SoundOutput {
+    void play(const std::string&) override { throw std::runtime_error("no audio"); }
+    void alert() override { throw std::runtime_error("no audio"); }
 };
 
 }  // namespace
 
 TEST(Cues, NoErrorReachesTheQuiz) {
-    FailingApp app;
-    EXPECT_NO_THROW(sound::correct(app));
-    app.throwDirectory = true;
-    EXPECT_NO_THROW(sound::wrong(app));
+    Thrower output;
+    TempDir dir;
+    writeFile(dir.file("correct.wav"), wavBytes(1, 16, 64));
+    EXPECT_NO_THROW(sound::correct(output, dir.path().string()));  // play() throws
+    EXPECT_NO_THROW(sound::wrong(output, dir.path().string()));    // alert() throws
 }

@@ -17,7 +17,7 @@ Element::Element(Form& form, const ElementDesign& design)
       m_width(design.width),
       m_height(design.height) {}
 
-void Element::changed(Property what) { m_form.app().elementChanged(*this, what); }
+void Element::changed(Property what) { m_form.m_app.elementChanged(*this, what); }
 
 void Element::setCaption(std::string text) {
     if (text == m_caption) return;
@@ -47,7 +47,7 @@ void Element::move(int left, int top, int width, int height) {
 }
 
 bool Button::click() {
-    if (!visible() || !enabled() || !form().isLoaded()) return false;
+    if (!isLive() || !visible() || !enabled()) return false;
     // The handler may unload the form and so destroy this button: call a copy, touch nothing after.
     auto handler = onClick;
     if (handler) handler();
@@ -59,26 +59,26 @@ Timer::Timer(Form& form, const ElementDesign& design) : Element(form, design), m
 }
 
 Timer::~Timer() {
-    if (enabled()) form().app().timerStopped(*this);
+    if (enabled()) form().m_app.timerStopped(*this);
 }
 
 void Timer::setEnabled(bool on) {
     if (on == enabled()) return;
     Element::setEnabled(on);
     if (on)
-        form().app().timerStarted(*this);
+        form().m_app.timerStarted(*this);
     else
-        form().app().timerStopped(*this);
+        form().m_app.timerStopped(*this);
 }
 
 void Timer::formLoading() {
-    if (enabled()) form().app().timerStarted(*this);
+    if (enabled()) form().m_app.timerStarted(*this);
 }
 
 void Timer::formUnloading() { setEnabled(false); }
 
 void Timer::tick() {
-    if (!enabled() || !form().isLoaded()) return;
+    if (!isLive() || !enabled()) return;
     auto handler = onTimer;
     if (handler) handler();
 }
