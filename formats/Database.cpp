@@ -16,7 +16,7 @@ Reading readDatabase(const std::string& path) {
         out.error(0, source.error().reason);
         return out;
     }
-    const auto failed = (*source)->scan([&](const std::vector<std::string>& row) {
+    const auto failed = (*source)->forEachRow([&](const std::vector<std::string>& row) {
         Question q;
         q.qno = row[0];
         q.text = row[1];

@@ -26,7 +26,7 @@ struct ToolRun {
 
 // Runs the tool with `args`, standard input from `input` when given.
 ToolRun runTool(const std::vector<std::string>& args, const std::string& input = "/dev/null") {
-    const test::ProcessResult r = test::runProcess(KELVORAN_BANK_TOOL, args, {input, true});
+    const test::ProcessStreams r = test::runProcessApart(KELVORAN_BANK_TOOL, args, input);
     return {r.exitCode, r.output, r.errors};
 }
 

@@ -11,12 +11,14 @@
 
 namespace kelvoran::toolkit {
 
-// Why a record source could not be read, in words for the user.
+// Why a record source could not be opened or read, in words for the user.
 struct DataError {
     std::string file;    // the database's path as given
     std::string reason;  // e.g. "the file does not exist", "there is no table or view \"QA\""
+    // The whole message, in the words of what the data is, when its opener has written one.
+    std::string text{};
     // One message naming the file and the reason.
-    std::string message() const { return "Cannot open the question bank \"" + file + "\": " + reason + "."; }
+    std::string message() const { return text.empty() ? "Cannot read \"" + file + "\": " + reason + "." : text; }
 };
 
 class RecordSource {
@@ -31,7 +33,8 @@ public:
     virtual std::expected<long long, DataError> count() = 0;
 
     // Hands every row to `visit`, first to last: one pass over the source, for reading it whole.
-    virtual std::expected<void, DataError> scan(const std::function<void(const std::vector<std::string>&)>& visit) {
+    virtual std::expected<void, DataError> forEachRow(
+        const std::function<void(const std::vector<std::string>&)>& visit) {
         for (long long position = 0;; ++position) {
             auto next = row(position);
             if (!next) return std::unexpected(next.error());

@@ -40,14 +40,13 @@ void drain(int outFd, std::string& out, int errFd, std::string& err) {
     }
 }
 
-}  // namespace
-
-ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const ProcessOptions& options) {
-    ProcessResult result;
+// Runs the program; with `separateErrors` its standard error goes to `errors`.
+ProcessStreams run(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& standardInput, bool separateErrors) {
+    ProcessStreams result;
     int outPipe[2];
     int errPipe[2] = {-1, -1};
-    if (::pipe(outPipe) != 0 || (options.separateErrors && ::pipe(errPipe) != 0)) {
+    if (::pipe(outPipe) != 0 || (separateErrors && ::pipe(errPipe) != 0)) {
         result.output = "cannot make a pipe";
         return result;
     }
@@ -58,10 +57,10 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, options.standardInput.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, standardInput.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    if (options.separateErrors) {
+    if (separateErrors) {
         posix_spawn_file_actions_addclose(&actions, errPipe[0]);
         posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, errPipe[1]);
@@ -88,6 +87,18 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments) {
+    const ProcessStreams r = run(program, arguments, "/dev/null", false);
+    return {r.exitCode, r.output};
+}
+
+ProcessStreams runProcessApart(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& standardInput) {
+    return run(program, arguments, standardInput, true);
 }
 
 }  // namespace kelvoran::test

@@ -10,16 +10,20 @@ namespace kelvoran::test {
 struct ProcessResult {
     int exitCode = -1;   // -1: it did not end by exit (a signal), or could not be started
     std::string output;  // standard output and standard error together, as they came
-    std::string errors;  // standard error, when it is kept apart; `output` is then standard output
-};
-
-struct ProcessOptions {
-    std::string standardInput = "/dev/null";  // the file the program reads as standard input
-    bool separateErrors = false;              // standard error into `errors` instead of `output`
 };
 
 // Runs `program` with `arguments` as they are given, no shell between, and waits for it to end.
-ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const ProcessOptions& options = {});
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments);
+
+struct ProcessStreams {
+    int exitCode = -1;   // as above
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+// The same, with standard input read from the file `standardInput` and the two output streams
+// kept apart.
+ProcessStreams runProcessApart(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& standardInput = "/dev/null");
 
 }  // namespace kelvoran::test
