@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "toolkit/Application.h"
+#include "toolkit/Services.h"
 
 namespace kelvoran::quiz {
 

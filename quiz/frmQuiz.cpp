@@ -88,9 +88,9 @@ void frmQuiz::onLoad() {
 }
 
 void frmQuiz::pick() {
-    // Reseeded from the clock on every call. The draw takes 24 random bits, so r is one of the
+    // Reseeded from the backend's clock on every call. The draw takes 24 random bits, so r is one of the
     // 2^24 single-precision values in [0, 1) and never 1.
-    std::mt19937 generator(static_cast<std::mt19937::result_type>(app().clockSeed()));
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(app().randomSeed()));
     const float r = static_cast<float>(generator() >> 8) * 0x1.0p-24f;
     const auto n = static_cast<std::int16_t>(std::floor(static_cast<double>(r) * 99 + 1));
 
@@ -136,8 +136,8 @@ void frmQuiz::choice(const std::int16_t& index) {
     }
 }
 
-void frmQuiz::correct() { sound::correct(app()); }
-void frmQuiz::wrong() { sound::wrong(app()); }
+void frmQuiz::correct() { sound::correct(app().sound(), app().directory()); }
+void frmQuiz::wrong() { sound::wrong(app().sound(), app().directory()); }
 
 void frmQuiz::freeze() {
     for (auto* b : {cmd1, cmd2, cmd3, cmd4}) b->setEnabled(false);

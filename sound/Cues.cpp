@@ -87,15 +87,9 @@ void play(toolkit::SoundOutput& output, std::string_view directory, std::string_
     }
 }
 
-void play(toolkit::Application& app, std::string_view file) noexcept {
-    try {
-        play(app.sound(), app.directory(), file);
-    } catch (...) {
-        // Not even finding the program's directory may stop the quiz.
-    }
+void correct(toolkit::SoundOutput& output, std::string_view directory) noexcept {
+    play(output, directory, "correct.wav");
 }
-
-void correct(toolkit::Application& app) noexcept { play(app, "correct.wav"); }
-void wrong(toolkit::Application& app) noexcept { play(app, "wrong.wav"); }
+void wrong(toolkit::SoundOutput& output, std::string_view directory) noexcept { play(output, directory, "wrong.wav"); }
 
 }  // namespace kelvoran::sound

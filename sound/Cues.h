@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/Application.h"
+#include "toolkit/Services.h"
 
 namespace kelvoran::sound {
 
@@ -19,9 +19,8 @@ bool isPlayableWav(const std::string& path);
 // Starts the cue `file` from `directory` on `output` and returns at once; a cue that cannot be
 // played gives the program's own alert instead. Nothing that goes wrong here reaches the caller.
 void play(toolkit::SoundOutput& output, std::string_view directory, std::string_view file) noexcept;
-// The same, from the program's directory on the application's sound output.
-void play(toolkit::Application& app, std::string_view file) noexcept;
-void correct(toolkit::Application& app) noexcept;
-void wrong(toolkit::Application& app) noexcept;
+// The verdicts' cues, correct.wav and wrong.wav from `directory`.
+void correct(toolkit::SoundOutput& output, std::string_view directory) noexcept;
+void wrong(toolkit::SoundOutput& output, std::string_view directory) noexcept;
 
 }  // namespace kelvoran::sound

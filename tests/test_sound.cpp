@@ -72,10 +72,10 @@ TEST(Cues, PlayTheFileBesideTheProgramOrTheAlert) {
     HeadlessApp app(dir.path().string());
     writeFile(dir.file("correct.wav"), wavBytes(1, 16, 64));
     writeFile(dir.file("wrong.wav"), "not a wav");
-    sound::correct(app);
-    sound::wrong(app);
+    sound::correct(app.sound(), app.directory());
+    sound::wrong(app.sound(), app.directory());
     std::filesystem::remove(dir.file("correct.wav"));
-    sound::correct(app);
+    sound::correct(app.sound(), app.directory());
     const auto& events = app.recorder().events;
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].what, SoundEvent::What::File);
@@ -86,39 +86,25 @@ TEST(Cues, PlayTheFileBesideTheProgramOrTheAlert) {
 
 TEST(Cues, AProgramInTheRootDirectoryAsksForADoubledSeparator) {
     HeadlessApp app("/");
-    sound::wrong(app);  // no "//wrong.wav" on this machine: the alert, and nothing thrown
+    sound::wrong(app.sound(), app.directory());  // no "//wrong.wav" on this machine: the alert, and nothing thrown
     ASSERT_EQ(app.recorder().events.size(), 1u);
     EXPECT_EQ(app.recorder().events[0].what, SoundEvent::What::Alert);
 }
 
 namespace {
 
-// An application whose sound output fails in every way it can.
-class FailingApp final : public kelvoran::toolkit::Application {
-public:
-    FailingApp() : Application("Kelvoran") {}
-    struct Thrower final : kelvoran::toolkit::SoundOutput {
-        void play(const std::string&) override { throw std::runtime_error("no audio"); }
-        void alert() override { throw std::runtime_error("no audio"); }
-    } output;
-    bool throwDirectory = false;
-    kelvoran::toolkit::Answer askYesNo(std::string_view) override { return kelvoran::toolkit::Answer::No; }
-    void reportError(std::string_view) override {}
-    std::string directory() const override {
-        if (throwDirectory) throw std::runtime_error("no directory");
-        return "/";
-    }
-    kelvoran::toolkit::SoundOutput& sound() override { return output; }
-    void timerStarted(kelvoran::toolkit::Timer&) override {}
-    void timerStopped(kelvoran::toolkit::Timer&) override {}
-    void lastFormUnloaded() override {}
+// A sound output that fails in every way it can.
+struct Thrower final : kelvoran::toolkit::SoundOutput {
+    void play(const std::string&) override { throw std::runtime_error("no audio"); }
+    void alert() override { throw std::runtime_error("no audio"); }
 };
 
 }  // namespace
 
 TEST(Cues, NoErrorReachesTheQuiz) {
-    FailingApp app;
-    EXPECT_NO_THROW(sound::correct(app));
-    app.throwDirectory = true;
-    EXPECT_NO_THROW(sound::wrong(app));
+    Thrower output;
+    TempDir dir;
+    writeFile(dir.file("correct.wav"), wavBytes(1, 16, 64));
+    EXPECT_NO_THROW(sound::correct(output, dir.path().string()));  // play() throws
+    EXPECT_NO_THROW(sound::wrong(output, dir.path().string()));    // alert() throws
 }

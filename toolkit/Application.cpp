@@ -3,7 +3,6 @@
 #include "toolkit/Application.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -16,10 +15,6 @@ void Application::noteLoaded(Form& form) {
 void Application::noteUnloaded(Form& form) {
     std::erase(m_loaded, &form);
     if (m_loaded.empty()) lastFormUnloaded();
-}
-
-std::uint64_t Application::clockSeed() const {
-    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 std::string directoryOf(std::string_view programPath) {

@@ -1,60 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What a backend gives the forms: lifecycle hooks, timers, the Yes/No box, error reports,
-// the program's directory and the sound output.
+// The base of every backend: the services the rules ask for, the forms loaded, and the hooks
+// through which forms, elements and timers tell the backend what to draw and to run.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "toolkit/Element.h"
+#include "toolkit/Services.h"
 
 namespace kelvoran::toolkit {
 
 class Form;
 
-// How the user writes numbers: the decimal point and the digit-group separator.
-struct NumberFormat {
-    std::string decimalPoint = ".";
-    std::string groupSeparator = ",";
-};
-
-// The pressed button of the Yes/No box; the values are the classic codes.
-enum class Answer : int { Yes = 6, No = 7 };
-
-// Plays sound files without waiting; a new sound cuts off one still playing.
-class SoundOutput {
-public:
-    virtual ~SoundOutput() = default;
-    virtual void play(const std::string& path) = 0;
-    // The program's own alert, for a file that cannot be played.
-    virtual void alert() = 0;
-};
-
-class Application {
+class Application : public Services {
 public:
     explicit Application(std::string title) : m_title(std::move(title)) {}
-    virtual ~Application() = default;
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
     // The application's title, used by the Yes/No box.
     const std::string& title() const { return m_title; }
 
-    virtual Answer askYesNo(std::string_view prompt) = 0;
-    // A failure the user must hear of (the data control's errors).
-    virtual void reportError(std::string_view message) = 0;
-    // The directory that holds the program, without a trailing separator unless it is a root.
-    virtual std::string directory() const = 0;
-    virtual SoundOutput& sound() = 0;
-    // The user's regional number format; the C locale's unless the backend knows better.
-    virtual NumberFormat numberFormat() const { return {}; }
-    // A seed for a random generator, taken from the clock: the system clock unless the backend
-    // keeps time of its own.
-    virtual std::uint64_t clockSeed() const;
+    const std::vector<Form*>& loadedForms() const { return m_loaded; }
 
-    // Backend hooks, called by forms and elements.
+private:
+    // The toolkit's side, called by forms, elements and timers only; a backend overrides them.
+    friend class Form;
+    friend class Element;
+    friend class Timer;
+
     virtual void formLoaded(Form&) {}
     virtual void formShown(Form&) {}
     virtual void formUnloaded(Form&) {}
@@ -66,10 +42,6 @@ public:
     // handled, still no form is loaded.
     virtual void lastFormUnloaded() = 0;
 
-    const std::vector<Form*>& loadedForms() const { return m_loaded; }
-
-private:
-    friend class Form;
     void noteLoaded(Form& form);
     void noteUnloaded(Form& form);
 

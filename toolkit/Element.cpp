@@ -17,7 +17,7 @@ Element::Element(Form& form, const ElementDesign& design)
       m_width(design.width),
       m_height(design.height) {}
 
-void Element::changed(Property what) { m_form.app().elementChanged(*this, what); }
+void Element::changed(Property what) { m_form.m_app.elementChanged(*this, what); }
 
 void Element::setCaption(std::string text) {
     if (text == m_caption) return;
@@ -59,20 +59,20 @@ Timer::Timer(Form& form, const ElementDesign& design) : Element(form, design), m
 }
 
 Timer::~Timer() {
-    if (enabled()) form().app().timerStopped(*this);
+    if (enabled()) form().m_app.timerStopped(*this);
 }
 
 void Timer::setEnabled(bool on) {
     if (on == enabled()) return;
     Element::setEnabled(on);
     if (on)
-        form().app().timerStarted(*this);
+        form().m_app.timerStarted(*this);
     else
-        form().app().timerStopped(*this);
+        form().m_app.timerStopped(*this);
 }
 
 void Timer::formLoading() {
-    if (enabled()) form().app().timerStarted(*this);
+    if (enabled()) form().m_app.timerStarted(*this);
 }
 
 void Timer::formUnloading() { setEnabled(false); }

@@ -25,7 +25,8 @@ public:
 
     std::string_view name() const { return m_design.name; }
     const FormDesign& design() const { return m_design; }
-    Application& app() const { return m_app; }
+    // What the form's rules may ask of the program.
+    Services& app() const { return m_app; }
 
     // Creates the elements from the design, binds them, runs the Load handler and then opens
     // the data controls, which make their first row current. The form is not shown yet.
@@ -63,6 +64,9 @@ protected:
     virtual void onLoad() {}
 
 private:
+    friend class Element;
+    friend class Timer;
+
     Application& m_app;
     const FormDesign& m_design;
     std::vector<std::unique_ptr<Element>> m_elements;

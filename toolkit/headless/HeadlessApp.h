@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The toolkit without a window: a virtual clock, scripted Yes/No answers, a given program
-// directory and a sound output that only records. Implements every hook of Application; draws
-// nothing and has no event loop of its own: a test drives it with click() and advance().
+// The headless backend: the toolkit without a window, on a virtual clock, with scripted Yes/No
+// answers, a given program directory and a sound output that only records. Implements every
+// service and hook of Application; draws nothing and has no event loop of its own: a test drives
+// it with click() and advance(). An error report is recorded at once.
 #pragma once
 
 #include <chrono>
@@ -43,7 +44,7 @@ private:
 
 class HeadlessApp final : public Application {
 public:
-    explicit HeadlessApp(std::string directory = "/opt/kelvoran", std::string title = "Headless");
+    explicit HeadlessApp(std::string directory = "/nonexistent", std::string title = "Headless");
 
     // Lets `duration` of virtual time pass, delivering every due timer tick in deadline order.
     void advance(std::chrono::milliseconds duration);
@@ -70,17 +71,18 @@ public:
     SoundOutput& sound() override { return m_sound; }
     // The virtual clock in milliseconds plus a base the test may set, so two draws at the same
     // virtual moment get the same seed, as two draws within one tick of a real clock would.
-    std::uint64_t clockSeed() const override { return m_seedBase + static_cast<std::uint64_t>(m_now.count()); }
+    std::uint64_t randomSeed() const override { return m_seedBase + static_cast<std::uint64_t>(m_now.count()); }
     void setSeedBase(std::uint64_t base) { m_seedBase = base; }
     NumberFormat numberFormat() const override { return m_format; }
     void setNumberFormat(NumberFormat format) { m_format = std::move(format); }
+
+private:
     void formLoaded(Form&) override { m_everLoaded = true; }
     void elementChanged(Element& element, Property what) override;
     void timerStarted(Timer& timer) override;
     void timerStopped(Timer& timer) override;
     void lastFormUnloaded() override {}
 
-private:
     struct Due {
         std::chrono::milliseconds at;
         unsigned long long order;  // timers due together tick in the order they were started

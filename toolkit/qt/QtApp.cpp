@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 #include "toolkit/qt/Widgets.h"
 
@@ -476,6 +477,10 @@ void QtApp::reportError(std::string_view message) {
     box->setTextFormat(Qt::PlainText);
     box->exec();
     delete box.data();
+}
+
+std::uint64_t QtApp::randomSeed() const {
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 std::string QtApp::directory() const { return toolkit::executableDirectory(); }

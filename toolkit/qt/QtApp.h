@@ -71,7 +71,10 @@ public:
     // The desktop's regional number format.
     toolkit::NumberFormat numberFormat() const override;
     toolkit::SoundOutput& sound() override { return m_sound; }
+    // The system clock's count.
+    std::uint64_t randomSeed() const override;
 
+private:
     void formLoaded(toolkit::Form& form) override;
     void formShown(toolkit::Form& form) override;
     void formUnloaded(toolkit::Form& form) override;
@@ -80,7 +83,6 @@ public:
     void timerStopped(toolkit::Timer& timer) override;
     void lastFormUnloaded() override;
 
-private:
     QWidget* createWidget(toolkit::Element& element, QWidget* window);
     void place(toolkit::Element& element, QWidget* widget);
     void centre(QWidget* window) const;
