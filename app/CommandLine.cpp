@@ -17,7 +17,6 @@ Command usageError(std::string message) {
 
 Command parseCommandLine(std::span<const std::string_view> arguments) {
     Command command;
-    bool haveBank = false;
     bool optionsEnded = false;
     for (const std::string_view argument : arguments) {
         const bool isOption = !optionsEnded && argument.size() > 1 && argument.front() == '-';
@@ -34,14 +33,13 @@ Command parseCommandLine(std::span<const std::string_view> arguments) {
             }
             continue;
         }
-        if (haveBank) {
+        if (command.bank) {
             if (command.action != Command::Action::UsageError) command = usageError("more than one question bank");
             continue;
         }
-        haveBank = true;
         command.bank = std::string(argument);
     }
-    if (command.action != Command::Action::Play) command.bank.clear();
+    if (command.action != Command::Action::Play) command.bank.reset();
     return command;
 }
 

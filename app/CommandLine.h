@@ -2,6 +2,7 @@
 // The program's command line: its options, the bank it names, and the bank played when it names none.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@ namespace kelvoran::app {
 struct Command {
     enum class Action { Play, Help, Version, UsageError };
     Action action = Action::Play;
-    std::string bank;   // Play: the bank given, empty for the default one
+    std::optional<std::string> bank;  // Play: the bank given; none for the bundled one
     std::string error;  // UsageError: what is wrong, in one line
 };
 

@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
         case Command::Action::Play:
             break;
     }
-    const std::string bank = command.bank.empty() ? kelvoran::app::defaultBank(kelvoran::toolkit::executableDirectory(),
-                                                                               KELVORAN_INSTALLED_BANK)
-                                                  : command.bank;
+    const std::string bank =
+        command.bank ? *command.bank
+                     : kelvoran::app::defaultBank(kelvoran::toolkit::executableDirectory(), KELVORAN_INSTALLED_BANK);
 
     kelvoran::toolkit::qt::Program program(argc > 0 ? argv[0] : nullptr, std::string(kelvoran::windows::kAppTitle),
                                            {

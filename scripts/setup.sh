@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs every Debian package that building, running and testing Kelvoran needs.
+# Installs the Debian packages that building and running Kelvoran need; with --test, also those
+# that testing, benchmarking and packaging it need.
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 
@@ -8,18 +9,31 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   # toolkit, sound and question bank
-  qt6-base-dev qt6-multimedia-dev libsqlite3-dev sqlite3 mdbtools-dev
+  qt6-base-dev qt6-multimedia-dev libsqlite3-dev mdbtools-dev
   # Qt's plugins that the program needs at run time
   qt6-qpa-plugins libqt6multimedia6
-  # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts standing in for the design's fonts
   fonts-liberation2 fonts-comic-neue fonts-ocr-b fonts-quicksand fonts-cabin fonts-wine fonts-dejavu-core
+)
+test_packages=(
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
   # a real window, clicks, screenshots and a null audio sink for the end-to-end tests
-  xvfb xauth xdotool imagemagick x11-utils dbus dbus-x11 pulseaudio pulseaudio-utils sox
+  xvfb xauth xdotool imagemagick x11-utils dbus dbus-x11 pulseaudio pulseaudio-utils sox strace
   # reading the real window through the accessibility bus
   python3 python3-pyatspi at-spi2-core
+  # the install: the freedesktop validators, the manual, the icons' sources, the Debian package
+  desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev
 )
+
+case "${1:-}" in
+  "") ;;
+  --test) packages+=("${test_packages[@]}") ;;
+  *)
+    echo "usage: scripts/setup.sh [--test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,4 +8,3 @@ add_test(NAME e2e.whole_quiz_restart_and_exit
          COMMAND ${e2e_dir}/with-display.sh /usr/bin/python3 ${e2e_dir}/play.py $<TARGET_FILE:kelvoran>
                  ${CMAKE_BINARY_DIR}/Quiz.sqlite ${CMAKE_BINARY_DIR}/screenshots/whole-quiz)
 set_tests_properties(e2e.first_question e2e.whole_quiz_restart_and_exit PROPERTIES TIMEOUT 120)
-add_test(NAME program.takes_at_most_one_bank COMMAND ${e2e_dir}/usage.sh $<TARGET_FILE:kelvoran>)

@@ -208,7 +208,7 @@ struct ToolRun {
 ToolRun runTool(const std::vector<std::string>& args) {
     std::string command = shellQuoted(KELVORAN_MAKEBANK);
     for (const auto& a : args) {
-        command += " " + shellQuoted(a);
+        command.append(1, ' ').append(shellQuoted(a));
     }
     command += " 2>&1";
     ToolRun result;

@@ -213,6 +213,14 @@ std::pair<int, std::string> runMakecues(const std::string& arguments) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
+// One argument for the shell, in single quotes. Built by appending: g++ 12 warns falsely of
+// overlapping copies in `"'" + text`.
+std::string quoted(const fs::path& path) {
+    std::string out(1, '\'');
+    out.append(path.string()).append(1, '\'');
+    return out;
+}
+
 class Makecues : public testing::Test {
 protected:
     void SetUp() override {
@@ -226,7 +234,7 @@ protected:
 
 TEST_F(Makecues, WritesTheSameBytesEveryRunAndLeavesNoTemporaryFiles) {
     const fs::path out = m_dir / "made" / "here";
-    const auto [status, output] = runMakecues("'" + out.string() + "'");
+    const auto [status, output] = runMakecues(quoted(out));
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(readFile(out / "correct.wav"), readFile(KELVORAN_CORRECT_WAV));
     EXPECT_EQ(readFile(out / "wrong.wav"), readFile(KELVORAN_WRONG_WAV));
@@ -246,13 +254,13 @@ TEST_F(Makecues, FailsWithAMessageNamingWhatItCouldNotWrite) {
     // A regular file where the output directory should be.
     const fs::path blocker = m_dir / "not-a-directory";
     std::ofstream(blocker) << "x";
-    const auto [status, output] = runMakecues("'" + blocker.string() + "'");
+    const auto [status, output] = runMakecues(quoted(blocker));
     EXPECT_EQ(status, 1);
     EXPECT_NE(output.find(blocker.string()), std::string::npos) << output;
     // A cue that cannot be renamed into place: a directory already stands at its name.
     const fs::path taken = m_dir / "taken";
     fs::create_directories(taken / "wrong.wav" / "inside");
-    const auto [status2, output2] = runMakecues("'" + taken.string() + "'");
+    const auto [status2, output2] = runMakecues(quoted(taken));
     EXPECT_EQ(status2, 1);
     EXPECT_NE(output2.find((taken / "wrong.wav").string()), std::string::npos) << output2;
     EXPECT_FALSE(fs::exists(taken / "wrong.wav.tmp")) << "the temporary file was left behind";

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 
 #include "toolkit/qt/Widgets.h"
 
@@ -468,6 +469,8 @@ toolkit::Answer QtApp::askYesNo(std::string_view prompt) {
 }
 
 void QtApp::reportError(std::string_view message) {
+    // Said on standard error too, for whoever started the program from a terminal or a script.
+    std::cerr << "kelvoran: " << message << std::endl;
     if (m_errorBox) {
         m_errorBox(message);
         return;
