@@ -23,8 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/QtBoxes.h"
 #include "toolkit/Form.h"
 #include "toolkit/qt/Fonts.h"
+#include "toolkit/qt/Palette.h"
 #include "toolkit/qt/QtApp.h"
 #include "toolkit/qt/QtSound.h"
 #include "toolkit/qt/Widgets.h"
@@ -492,8 +494,9 @@ TEST_F(QtBackend, SystemColoursComeFromTheDesktopPalette) {
     for (const auto& c : cases) desktop.setColor(c.role, QColor(c.color));
     PaletteScope scope(desktop);
     for (const auto& c : cases)
-        EXPECT_EQ(QtApp::colorOf(Color::fromSystem(c.system), QPalette::Base).name(), c.color) << int(c.system);
-    EXPECT_EQ(QtApp::colorOf({}, QPalette::Button).name(), "#040506");
+        EXPECT_EQ(kelvoran::toolkit::qt::colorOf(Color::fromSystem(c.system), QPalette::Base).name(), c.color)
+            << int(c.system);
+    EXPECT_EQ(kelvoran::toolkit::qt::colorOf({}, QPalette::Button).name(), "#040506");
     // linSep is drawn in the application-workspace colour: rows 72 to 75, columns 8 to 462.
     showActive();
     const QImage image = render();
@@ -807,13 +810,9 @@ TEST_F(QtBackend, ErrorReportIsACriticalBoxOverTheWindow) {
     EXPECT_EQ(box.parent, window());
 }
 
-TEST_F(QtBackend, BoxesCanBeStoodInForByTests) {
+TEST(QtBackendBoxes, CanBeStoodInForByTests) {
     std::vector<std::string> asked, reported;
-    app.setYesNoBox([&](std::string_view prompt) {
-        asked.emplace_back(prompt);
-        return Answer::Yes;
-    });
-    app.setErrorBox([&](std::string_view message) { reported.emplace_back(message); });
+    QtApp app{"Kelvoran Test", std::make_unique<kelvoran::test::RecordingBoxes>(asked, reported, Answer::Yes)};
     EXPECT_EQ(app.askYesNo("Sure?"), Answer::Yes);
     app.reportError("broken");
     EXPECT_EQ(asked, std::vector<std::string>{"Sure?"});

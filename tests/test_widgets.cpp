@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/QtBoxes.h"
 #include "toolkit/qt/Fonts.h"
 #include "toolkit/qt/QtApp.h"
 #include "windows/Designs.h"
@@ -19,6 +20,7 @@
 
 using kelvoran::test::numberedRows;
 using kelvoran::test::TempDir;
+using kelvoran::toolkit::Answer;
 using kelvoran::toolkit::ElementDesign;
 using kelvoran::toolkit::Kind;
 using kelvoran::toolkit::qt::QtApp;
@@ -38,11 +40,11 @@ protected:
     std::unique_ptr<QtApp> app;
     std::unique_ptr<kelvoran::windows::Tarnwick> credits;
     std::unique_ptr<kelvoran::windows::QuizWindow> quiz;
-    std::vector<std::string> errors;
+    std::vector<std::string> asked, errors;
 
     void SetUp() override {
-        app = std::make_unique<QtApp>(std::string(kelvoran::windows::kAppTitle));
-        app->setErrorBox([this](std::string_view m) { errors.emplace_back(m); });
+        app = std::make_unique<QtApp>(std::string(kelvoran::windows::kAppTitle),
+                                      std::make_unique<kelvoran::test::RecordingBoxes>(asked, errors, Answer::No));
         app->setHandCursor(QCursor(QPixmap(QString::fromLatin1(KELVORAN_HAND_XPM)), 12, 1));
         auto rows = numberedRows(100);
         rows[0].question = "<b>x</b> & y";

@@ -1,77 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Qt backend: windows and widgets for forms and elements, timers, boxes and the event loop.
+// The Qt backend's windows and their lifecycle, its timers, the event loop and its edge.
 #include "toolkit/qt/QtApp.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFrame>
 #include <QLocale>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <iostream>
 
+#include "toolkit/qt/Fonts.h"
+#include "toolkit/qt/Palette.h"
 #include "toolkit/qt/Widgets.h"
 
 namespace kelvoran::toolkit::qt {
-
-using toolkit::Kind;
 
 namespace {
 
 QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-// A caption as the widget shows it: the designs break lines the classic way, with CR LF.
-QString captionText(const std::string& caption) {
-    QString text = QString::fromStdString(caption);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
-}
-
 int px(int twips) { return toolkit::twipsToPixels(twips); }
-
-Qt::Alignment alignmentOf(toolkit::Align align) {
-    switch (align) {
-        case toolkit::Align::Right:
-            return Qt::AlignRight | Qt::AlignTop;
-        case toolkit::Align::Center:
-            return Qt::AlignHCenter | Qt::AlignTop;
-        case toolkit::Align::Left:
-            break;
-    }
-    return Qt::AlignLeft | Qt::AlignTop;
-}
-
-// Sets a colour role for the active and inactive states and leaves the desktop's disabled colour.
-void setLiveColor(QPalette& palette, QPalette::ColorRole role, const QColor& color) {
-    palette.setColor(QPalette::Active, role, color);
-    palette.setColor(QPalette::Inactive, role, color);
-}
-
-// Stacking layers, bottom first; within a layer, design order.
-int layerOf(Kind kind) {
-    switch (kind) {
-        case Kind::Frame:
-            return 0;
-        case Kind::Shape:
-        case Kind::Line:
-        case Kind::Label:
-            return 1;
-        case Kind::Button:
-            return 2;
-        case Kind::Timer:
-        case Kind::Data:
-            break;
-    }
-    return -1;  // no widget
-}
 
 }  // namespace
 
-QtApp::QtApp(std::string title) : Application(std::move(title)), m_context(std::make_unique<QObject>()) {
+QtApp::QtApp(std::string title, std::unique_ptr<MessageBoxes> boxes)
+    : Application(std::move(title)),
+      m_context(std::make_unique<QObject>()),
+      m_boxes(boxes ? std::move(boxes) : std::make_unique<MessageBoxes>()) {
     // The program ends when no form is loaded, not when no window is visible.
     QApplication::setQuitOnLastWindowClosed(false);
     installFontStandIns();
@@ -90,8 +49,7 @@ void QtApp::setWindowIcon(const QIcon& icon) {
 void QtApp::setHandCursor(const QCursor& cursor) {
     m_handCursor = cursor;
     for (auto& [element, widget] : m_widgets)
-        if (element->kind() == Kind::Button && element->design().pointer == toolkit::Pointer::Hand)
-            widget->setCursor(cursor);
+        if (element->design().pointer == toolkit::Pointer::Hand) widget->setCursor(cursor);
 }
 
 int QtApp::run() {
@@ -113,41 +71,34 @@ QWidget* QtApp::windowOf(const toolkit::Form& form) const {
     return found == m_windows.end() ? nullptr : found->second;
 }
 
-QPalette::ColorRole QtApp::roleOf(toolkit::SystemColor color) {
-    using toolkit::SystemColor;
-    switch (color) {
-        case SystemColor::ButtonText:
-            return QPalette::ButtonText;
-        case SystemColor::ButtonFace:
-            return QPalette::Button;
-        case SystemColor::Highlight:
-            return QPalette::Highlight;
-        // The application workspace is the dark grey behind documents: the palette's dark shade.
-        case SystemColor::AppWorkspace:
-            return QPalette::Dark;
-        case SystemColor::ActiveTitle:
-            return QPalette::Highlight;
-        // The border of the active window: a mid grey, which stays visible on light backgrounds.
-        case SystemColor::ActiveBorder:
-            return QPalette::Mid;
-        case SystemColor::TitleText:
-            return QPalette::HighlightedText;
-        case SystemColor::WindowText:
-            return QPalette::WindowText;
+template <class Handler>
+void QtApp::deliver(const toolkit::Element& element, std::string_view event, Handler&& handler) {
+    // Names from the design, which outlives every form: the handler may unload this one.
+    const std::string_view form = element.form().name();
+    const std::string_view name = element.name();
+    ++m_handlersRunning;
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        fault(form, name, event, error.what());
+    } catch (...) {
+        fault(form, name, event, "an exception of unknown type");
     }
-    return QPalette::WindowText;
+    --m_handlersRunning;
+    if (m_handlersRunning == 0) showPendingErrors();
 }
 
-QColor QtApp::colorOf(const toolkit::Color& color, QPalette::ColorRole fallback) {
-    switch (color.source) {
-        case toolkit::Color::Source::Rgb:
-            return QColor(QRgb(color.rgb));
-        case toolkit::Color::Source::System:
-            return QApplication::palette().color(roleOf(color.system));
-        case toolkit::Color::Source::Unset:
-            break;
-    }
-    return QApplication::palette().color(fallback);
+void QtApp::fault(std::string_view form, std::string_view element, std::string_view event, std::string_view what) {
+    // A fault of the program: its state can no longer be trusted, and unwinding through Qt's
+    // event delivery is undefined. Say where it happened and end at once.
+    std::cerr << QCoreApplication::applicationName().toStdString() << ": a fault in the " << event << " handler of "
+              << element << " on form " << form << ": " << what << std::endl;
+    std::fflush(nullptr);
+    std::_Exit(kFaultStatus);
+}
+
+void QtApp::clicked(toolkit::Button& button) {
+    deliver(button, "Click", [&button] { button.click(); });
 }
 
 void QtApp::formLoaded(toolkit::Form& form) {
@@ -180,120 +131,30 @@ void QtApp::formLoaded(toolkit::Form& form) {
     m_windows[&form] = window;
 
     // Widgets created later stack above earlier ones.
-    QWidget* previousButton = nullptr;
-    for (int layer = 0; layer <= 2; ++layer)
+    QWidget* previousInTabOrder = nullptr;
+    for (int layer = 0; layer < kLayers; ++layer)
         for (const auto& element : form.elements()) {
-            if (layerOf(element->kind()) != layer) continue;
+            const KindAdapter* kind = adapterFor(element->kind());
+            if (kind == nullptr || kind->layer != layer) continue;
             QWidget* widget = createWidget(*element, window);
             m_widgets[element.get()] = widget;
-            if (element->kind() != Kind::Button) continue;
-            if (previousButton != nullptr) QWidget::setTabOrder(previousButton, widget);
-            previousButton = widget;
+            if (!kind->takesFocus) continue;
+            if (previousInTabOrder != nullptr) QWidget::setTabOrder(previousInTabOrder, widget);
+            previousInTabOrder = widget;
         }
     centre(window);
 }
 
 QWidget* QtApp::createWidget(toolkit::Element& element, QWidget* window) {
     const toolkit::ElementDesign& design = element.design();
-    QWidget* widget = nullptr;
-    switch (element.kind()) {
-        case Kind::Label: {
-            auto* label = new LabelWidget(window);
-            label->setTextFormat(Qt::PlainText);
-            label->setText(captionText(element.caption()));
-            label->setAlignment(alignmentOf(design.align));
-            label->setWordWrap(design.wrap);
-            label->setIndent(0);
-            QPalette palette = label->palette();
-            setLiveColor(palette, QPalette::WindowText, colorOf(design.fore, QPalette::ButtonText));
-            palette.setColor(QPalette::Window, colorOf(design.back, QPalette::Button));
-            label->setPalette(palette);
-            label->setAutoFillBackground(!design.transparent);
-            // A single dark border, whatever colour the text has.
-            if (design.border) label->setBorder(QApplication::palette().color(QPalette::WindowText));
-            widget = label;
-            break;
-        }
-        case Kind::Button: {
-            auto* button = new QPushButton(captionText(element.caption()), window);
-            button->setAutoDefault(false);
-            button->setDefault(false);
-            button->setFocusPolicy(Qt::StrongFocus);
-            if (!design.tooltip.empty()) button->setToolTip(toQString(design.tooltip));
-            if (design.pointer == toolkit::Pointer::Hand) button->setCursor(m_handCursor);
-            auto* target = static_cast<toolkit::Button*>(&element);
-            // The handler may unload the form and so delete this button later: nothing follows it.
-            QObject::connect(button, &QPushButton::clicked, button, [target] { target->click(); });
-            widget = button;
-            break;
-        }
-        case Kind::Shape: {
-            auto* shape = new ShapeWidget(window);
-            shape->setLook(colorOf(design.fore, QPalette::WindowText), design.lineWidth, design.invert);
-            widget = shape;
-            break;
-        }
-        case Kind::Line: {
-            auto* line = new LineWidget(window);
-            line->setLook(colorOf(design.fore, QPalette::WindowText), design.lineWidth);
-            widget = line;
-            break;
-        }
-        case Kind::Frame: {
-            // A panel behind other elements; they stay children of the window, stacked above it.
-            // Box and Sunken give the etched single line of the classic frame.
-            auto* frame = new QFrame(window);
-            frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
-            frame->setLineWidth(1);
-            frame->setMidLineWidth(0);
-            QPalette palette = frame->palette();
-            palette.setColor(QPalette::Window, colorOf(design.back, QPalette::Button));
-            frame->setPalette(palette);
-            frame->setAutoFillBackground(true);
-            widget = frame;
-            break;
-        }
-        case Kind::Timer:
-        case Kind::Data:
-            return nullptr;
-    }
+    const ElementAdapter& adapter = adapterFor(element.kind())->adapter;
+    QWidget* widget = adapter.create(element, window, *this);
     if (!design.font.family.empty() || design.font.points > 0) widget->setFont(fontFor(design.font));
-    place(element, widget);
+    if (design.pointer == toolkit::Pointer::Hand) widget->setCursor(m_handCursor);
+    adapter.place(element, widget);
     widget->setEnabled(element.enabled());
     widget->setVisible(element.visible());
     return widget;
-}
-
-void QtApp::place(toolkit::Element& element, QWidget* widget) {
-    const int x = px(element.left());
-    const int y = px(element.top());
-    const int width = px(element.width());
-    const int height = px(element.height());
-    const toolkit::ElementDesign& design = element.design();
-    if (element.kind() == Kind::Line) {
-        // A line's width and height are the coordinates of its other end.
-        static_cast<LineWidget*>(widget)->place(x, y, width, height);
-        return;
-    }
-    if (element.kind() == Kind::Label && design.autoSize) {
-        // An auto-size label fits its text and keeps its left edge; a wrapping one keeps its
-        // width too and only grows or shrinks downwards.
-        auto* label = static_cast<QLabel*>(widget);
-        if (design.wrap)
-            label->setGeometry(x, y, width, label->heightForWidth(width));
-        else
-            label->setGeometry(QRect(QPoint(x, y), label->sizeHint()));
-        return;
-    }
-    if (element.kind() == Kind::Label && design.wrap) {
-        // A wrapping label never cuts its last line off: the stand-in fonts run a little larger
-        // than the designed ones, so a text that filled its box there may need a few pixels more
-        // here. It grows downwards only as far as its text needs.
-        const int needed = static_cast<QLabel*>(widget)->heightForWidth(width);
-        widget->setGeometry(x, y, width, std::max(height, needed));
-        return;
-    }
-    widget->setGeometry(x, y, width, height);
 }
 
 void QtApp::centre(QWidget* window) const {
@@ -325,29 +186,31 @@ void QtApp::formShown(toolkit::Form& form) {
     centre(window);  // again, now that the frame's size is known
     window->raise();
     window->activateWindow();
-    for (const auto& element : form.elements())
-        if (element->kind() == Kind::Button && element->visible() && element->enabled()) {
+    for (const auto& element : form.elements()) {
+        const KindAdapter* kind = adapterFor(element->kind());
+        if (kind != nullptr && kind->takesFocus && element->visible() && element->enabled()) {
             widgetOf(*element)->setFocus(Qt::OtherFocusReason);
             break;
         }
+    }
 }
 
 void QtApp::formUnloaded(toolkit::Form& form) {
     // Timers first: a timer of an unloaded form never ticks again.
-    for (const auto& element : form.elements()) {
-        if (element->kind() != Kind::Timer) continue;
-        auto found = m_timers.find(static_cast<const toolkit::Timer*>(element.get()));
-        if (found == m_timers.end()) continue;
-        found->second->stop();
-        QObject::disconnect(found->second, nullptr, nullptr, nullptr);
-        found->second->deleteLater();  // it may be the one whose tick is unloading the form
-        m_timers.erase(found);
+    for (auto timer = m_timers.begin(); timer != m_timers.end();) {
+        if (&timer->first->form() != &form) {
+            ++timer;
+            continue;
+        }
+        timer->second->stop();
+        QObject::disconnect(timer->second, nullptr, nullptr, nullptr);
+        timer->second->deleteLater();  // it may be the one whose tick is unloading the form
+        timer = m_timers.erase(timer);
     }
     for (const auto& element : form.elements()) {
         auto found = m_widgets.find(element.get());
         if (found == m_widgets.end()) continue;
-        // A button's click handler is connected with the button itself as its context.
-        if (element->kind() == Kind::Button) QObject::disconnect(found->second, nullptr, found->second, nullptr);
+        adapterFor(element->kind())->adapter.detach(found->second);
         found->second->hide();
         m_widgets.erase(found);
     }
@@ -357,7 +220,7 @@ void QtApp::formUnloaded(toolkit::Form& form) {
     m_windows.erase(found);
     window->onClose = nullptr;
     window->onFirstPaint = nullptr;
-    m_parkedFocus.erase(window);
+    m_focus.forget(window);
     window->hide();
     // The unload may come from inside one of this window's own events (its close button, a
     // button's click): the window and its widgets go once that event is over.
@@ -371,40 +234,18 @@ void QtApp::elementChanged(toolkit::Element& element, toolkit::Property what) {
     if (widget == nullptr) return;
     switch (what) {
         case toolkit::Property::Caption:
-            if (element.kind() == Kind::Label) {
-                static_cast<QLabel*>(widget)->setText(captionText(element.caption()));
-                if (element.design().autoSize || element.design().wrap) place(element, widget);
-            } else if (element.kind() == Kind::Button) {
-                static_cast<QPushButton*>(widget)->setText(captionText(element.caption()));
-            }
+            adapterFor(element.kind())->adapter.showCaption(element, widget);
             break;
         case toolkit::Property::Visible:
             widget->setVisible(element.visible());
             break;
         case toolkit::Property::Enabled:
-            setEnabledKeepingFocus(widget, element.enabled());
+            m_focus.setEnabled(widget, element.enabled());
             break;
         case toolkit::Property::Geometry:
-            place(element, widget);
+            adapterFor(element.kind())->adapter.place(element, widget);
             break;
     }
-}
-
-void QtApp::setEnabledKeepingFocus(QWidget* widget, bool enabled) {
-    // A classic desktop leaves the focus on a button while it is disabled; Qt moves it on to the
-    // next button instead, so that after "A" by the space bar a second space would press Exit. The
-    // window holds the focus meanwhile and hands it back when the button is enabled again.
-    QWidget* window = widget->window();
-    if (!enabled && widget->hasFocus()) {
-        window->setFocus(Qt::OtherFocusReason);
-        m_parkedFocus[window] = widget;
-    }
-    widget->setEnabled(enabled);
-    if (!enabled) return;
-    const auto parked = m_parkedFocus.find(window);
-    if (parked == m_parkedFocus.end() || parked->second != widget) return;
-    m_parkedFocus.erase(parked);
-    if (window->hasFocus() && widget->isVisible()) widget->setFocus(Qt::OtherFocusReason);
 }
 
 QTimer* QtApp::timerFor(toolkit::Timer& timer) {
@@ -412,7 +253,8 @@ QTimer* QtApp::timerFor(toolkit::Timer& timer) {
     if (found != m_timers.end()) return found->second;
     auto* qtimer = new QTimer(m_context.get());
     qtimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(qtimer, &QTimer::timeout, qtimer, [&timer] { timer.tick(); });
+    QObject::connect(qtimer, &QTimer::timeout, qtimer,
+                     [this, &timer] { deliver(timer, "Timer", [&timer] { timer.tick(); }); });
     m_timers[&timer] = qtimer;
     return qtimer;
 }
@@ -455,35 +297,28 @@ QWidget* QtApp::dialogParent() const {
 }
 
 toolkit::Answer QtApp::askYesNo(std::string_view prompt) {
-    if (m_yesNoBox) return m_yesNoBox(prompt);
-    // On the heap: a timer's handler may unload the parent form while the box is open, and the
-    // window then takes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, QString::fromStdString(title()),
-                                                toQString(prompt), QMessageBox::Yes | QMessageBox::No, dialogParent());
-    box->setTextFormat(Qt::PlainText);
-    box->setDefaultButton(QMessageBox::Yes);
-    box->setEscapeButton(QMessageBox::No);  // closing the box answers No
-    const int pressed = box->exec();
-    delete box.data();
-    return pressed == QMessageBox::Yes ? toolkit::Answer::Yes : toolkit::Answer::No;
+    return m_boxes->askYesNo(dialogParent(), QString::fromStdString(title()), toQString(prompt));
 }
 
 void QtApp::reportError(std::string_view message) {
     // Said on standard error too, for whoever started the program from a terminal or a script.
     std::cerr << "kelvoran: " << message << std::endl;
-    if (m_errorBox) {
-        m_errorBox(message);
-        return;
-    }
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Critical, QString::fromStdString(title()),
-                                                toQString(message), QMessageBox::Ok, dialogParent());
-    box->setTextFormat(Qt::PlainText);
-    box->exec();
-    delete box.data();
+    m_pendingErrors.emplace_back(message);
+    // Inside a handler the box waits for it to return: its event loop would run other handlers
+    // inside this one.
+    if (m_handlersRunning == 0) showPendingErrors();
 }
 
-std::uint64_t QtApp::randomSeed() const {
-    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+void QtApp::showPendingErrors() {
+    // A handler that runs while a box is open reports into the queue, and this loop shows it next.
+    if (m_showingErrors) return;
+    m_showingErrors = true;
+    while (!m_pendingErrors.empty()) {
+        const std::string message = std::move(m_pendingErrors.front());
+        m_pendingErrors.pop_front();
+        m_boxes->showError(dialogParent(), QString::fromStdString(title()), toQString(message));
+    }
+    m_showingErrors = false;
 }
 
 std::string QtApp::directory() const { return toolkit::executableDirectory(); }
@@ -491,6 +326,10 @@ std::string QtApp::directory() const { return toolkit::executableDirectory(); }
 toolkit::NumberFormat QtApp::numberFormat() const {
     const QLocale locale = QLocale::system();
     return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
+}
+
+std::uint64_t QtApp::randomSeed() const {
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 }  // namespace kelvoran::toolkit::qt

@@ -1,19 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Qt 6 Widgets backend of the toolkit.
+// The Qt backend of the toolkit: windows, widgets, timers, boxes and the event loop.
 //
-// Implements every hook of Application with real windows: a fixed-size top-level window per loaded
-// form, a widget per element that draws (QLabel with plain text, QPushButton, painted shapes and
-// lines, a QFrame), a QTimer per timer, QMessageBox for the Yes/No box and error reports, and
-// QSoundEffect for sound. It does not create the QApplication, and does not provide the window
-// icon, the pointing-hand pointer or the alert sound: the program sets the first two and ships the
-// third as the resource qrc:/kelvoran/alert.wav.
+// Implements every service and hook of Application with real windows: a fixed-size top-level
+// window per loaded form, a widget per element that draws (through the adapter of its kind, see
+// Adapters.h), a QTimer per timer, MessageBoxes for the Yes/No box and error reports, and QtSound
+// for sound. Handlers run one at a time: an error reported inside a handler is shown once that
+// handler has returned, and a fault thrown by a handler ends the program here, before it can reach
+// Qt. It does not create the QApplication, and does not provide the window icon, the
+// pointing-hand pointer or the alert sound: Program sets the first two, and the program ships the
+// third as a resource.
 #pragma once
 
 #include <QCursor>
 #include <QIcon>
-#include <QPalette>
 #include <QPointer>
-#include <functional>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +23,9 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
-#include "toolkit/qt/Fonts.h"
+#include "toolkit/qt/Adapters.h"
+#include "toolkit/qt/FocusKeeper.h"
+#include "toolkit/qt/MessageBoxes.h"
 #include "toolkit/qt/QtSound.h"
 
 class QEventLoop;
@@ -34,15 +37,19 @@ namespace kelvoran::toolkit::qt {
 
 class FormWindow;
 
-class QtApp final : public toolkit::Application {
+class QtApp final : public toolkit::Application, private WidgetEvents {
 public:
-    // Needs a QApplication; looks the fonts up once, here.
-    explicit QtApp(std::string title);
+    // The status the program ends with when a handler throws.
+    static constexpr int kFaultStatus = 70;
+
+    // Needs a QApplication; looks the fonts up once, here. The boxes are QMessageBoxes unless
+    // others are given.
+    explicit QtApp(std::string title, std::unique_ptr<MessageBoxes> boxes = nullptr);
     ~QtApp() override;
 
     // The icon of every form window, those open now and those to come.
     void setWindowIcon(const QIcon& icon);
-    // The pointer of buttons whose design asks for the pointing hand (Qt::PointingHandCursor until set).
+    // The pointer of elements whose design asks for the pointing hand (Qt::PointingHandCursor until set).
     void setHandCursor(const QCursor& cursor);
 
     // Runs the event loop until no form is loaded; returns 0, at once when none is loaded.
@@ -53,17 +60,6 @@ public:
     // The window of a loaded form, or null.
     QWidget* windowOf(const toolkit::Form& form) const;
     QtSound& qtSound() { return m_sound; }
-
-    // Stand-ins for the modal boxes, for tests that must not block; unset, the real boxes show.
-    using YesNoBox = std::function<toolkit::Answer(std::string_view prompt)>;
-    using ErrorBox = std::function<void(std::string_view message)>;
-    void setYesNoBox(YesNoBox box) { m_yesNoBox = std::move(box); }
-    void setErrorBox(ErrorBox box) { m_errorBox = std::move(box); }
-
-    // The colour of a design row's colour; `fallback` when the row leaves it unset.
-    static QColor colorOf(const toolkit::Color& color, QPalette::ColorRole fallback);
-    // The desktop palette's role standing for a system colour.
-    static QPalette::ColorRole roleOf(toolkit::SystemColor color);
 
     toolkit::Answer askYesNo(std::string_view prompt) override;
     void reportError(std::string_view message) override;
@@ -82,27 +78,34 @@ private:
     void timerStarted(toolkit::Timer& timer) override;
     void timerStopped(toolkit::Timer& timer) override;
     void lastFormUnloaded() override;
+    void clicked(toolkit::Button& button) override;
 
     QWidget* createWidget(toolkit::Element& element, QWidget* window);
-    void place(toolkit::Element& element, QWidget* widget);
     void centre(QWidget* window) const;
     QWidget* dialogParent() const;
     QTimer* timerFor(toolkit::Timer& timer);
-    void setEnabledKeepingFocus(QWidget* widget, bool enabled);
+    // Runs the `event` handler of `element`, as Qt delivers it; see the header's opening.
+    template <class Handler>
+    void deliver(const toolkit::Element& element, std::string_view event, Handler&& handler);
+    [[noreturn]] static void fault(std::string_view form, std::string_view element, std::string_view event,
+                                   std::string_view what);
+    void showPendingErrors();
 
     std::unique_ptr<QObject> m_context;  // owns the timers; queued calls die with it
+    std::unique_ptr<MessageBoxes> m_boxes;
     std::unordered_map<const toolkit::Form*, FormWindow*> m_windows;
     std::unordered_map<const toolkit::Element*, QWidget*> m_widgets;
     std::unordered_map<const toolkit::Timer*, QTimer*> m_timers;
-    std::unordered_map<const QWidget*, QPointer<QWidget>> m_parkedFocus;  // by window: its disabled button
-    std::vector<QPointer<QWidget>> m_dying;                               // windows of unloaded forms, deleted later
+    FocusKeeper m_focus;
+    std::vector<QPointer<QWidget>> m_dying;  // windows of unloaded forms, deleted later
     QEventLoop* m_loop = nullptr;
     QIcon m_icon;
     QCursor m_handCursor{Qt::PointingHandCursor};
     QtSound m_sound;
     bool m_soundPrepared = false;
-    YesNoBox m_yesNoBox;
-    ErrorBox m_errorBox;
+    int m_handlersRunning = 0;
+    bool m_showingErrors = false;
+    std::deque<std::string> m_pendingErrors;  // reported inside a handler, shown after it
 };
 
 }  // namespace kelvoran::toolkit::qt

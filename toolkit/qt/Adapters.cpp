@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The adapters of labels, buttons, shapes, lines and frames, and the table that finds them.
+#include "toolkit/qt/Adapters.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QPushButton>
+#include <algorithm>
+#include <array>
+
+#include "toolkit/qt/Palette.h"
+#include "toolkit/qt/Widgets.h"
+
+namespace kelvoran::toolkit::qt {
+
+using toolkit::Kind;
+
+namespace {
+
+QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// A caption as the widget shows it: the designs break lines the classic way, with CR LF.
+QString captionText(const std::string& caption) {
+    QString text = QString::fromStdString(caption);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+int px(int twips) { return toolkit::twipsToPixels(twips); }
+
+QRect boxOf(const toolkit::Element& element) {
+    return {px(element.left()), px(element.top()), px(element.width()), px(element.height())};
+}
+
+Qt::Alignment alignmentOf(toolkit::Align align) {
+    switch (align) {
+        case toolkit::Align::Right:
+            return Qt::AlignRight | Qt::AlignTop;
+        case toolkit::Align::Center:
+            return Qt::AlignHCenter | Qt::AlignTop;
+        case toolkit::Align::Left:
+            break;
+    }
+    return Qt::AlignLeft | Qt::AlignTop;
+}
+
+class LabelAdapter final : public ElementAdapter {
+public:
+    QWidget* create(toolkit::Element& element, QWidget* window, WidgetEvents&) const override {
+        const toolkit::ElementDesign& design = element.design();
+        auto* label = new LabelWidget(window);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(captionText(element.caption()));
+        label->setAlignment(alignmentOf(design.align));
+        label->setWordWrap(design.wrap);
+        label->setIndent(0);
+        QPalette palette = label->palette();
+        setLiveColor(palette, QPalette::WindowText, colorOf(design.fore, QPalette::ButtonText));
+        palette.setColor(QPalette::Window, colorOf(design.back, QPalette::Button));
+        label->setPalette(palette);
+        label->setAutoFillBackground(!design.transparent);
+        // A single dark border, whatever colour the text has.
+        if (design.border) label->setBorder(QApplication::palette().color(QPalette::WindowText));
+        return label;
+    }
+
+    void place(const toolkit::Element& element, QWidget* widget) const override {
+        const toolkit::ElementDesign& design = element.design();
+        const QRect box = boxOf(element);
+        auto* label = static_cast<QLabel*>(widget);
+        if (design.autoSize) {
+            // An auto-size label fits its text and keeps its left edge; a wrapping one keeps its
+            // width too and only grows or shrinks downwards.
+            if (design.wrap)
+                label->setGeometry(box.x(), box.y(), box.width(), label->heightForWidth(box.width()));
+            else
+                label->setGeometry(QRect(box.topLeft(), label->sizeHint()));
+            return;
+        }
+        if (design.wrap) {
+            // A wrapping label never cuts its last line off: the stand-in fonts run a little larger
+            // than the designed ones, so a text that filled its box there may need a few pixels more
+            // here. It grows downwards only as far as its text needs.
+            const int needed = label->heightForWidth(box.width());
+            label->setGeometry(box.x(), box.y(), box.width(), std::max(box.height(), needed));
+            return;
+        }
+        label->setGeometry(box);
+    }
+
+    void showCaption(const toolkit::Element& element, QWidget* widget) const override {
+        static_cast<QLabel*>(widget)->setText(captionText(element.caption()));
+        if (element.design().autoSize || element.design().wrap) place(element, widget);
+    }
+};
+
+class ButtonAdapter final : public ElementAdapter {
+public:
+    QWidget* create(toolkit::Element& element, QWidget* window, WidgetEvents& events) const override {
+        const toolkit::ElementDesign& design = element.design();
+        auto* button = new QPushButton(captionText(element.caption()), window);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+        if (!design.tooltip.empty()) button->setToolTip(toQString(design.tooltip));
+        auto* target = static_cast<toolkit::Button*>(&element);
+        // The handler may unload the form and so delete this button later: nothing follows it.
+        QObject::connect(button, &QPushButton::clicked, button, [&events, target] { events.clicked(*target); });
+        return button;
+    }
+
+    void showCaption(const toolkit::Element& element, QWidget* widget) const override {
+        static_cast<QPushButton*>(widget)->setText(captionText(element.caption()));
+    }
+
+    // The click handler is connected with the button itself as its context.
+    void detach(QWidget* widget) const override { QObject::disconnect(widget, nullptr, widget, nullptr); }
+};
+
+class ShapeAdapter final : public ElementAdapter {
+public:
+    QWidget* create(toolkit::Element& element, QWidget* window, WidgetEvents&) const override {
+        const toolkit::ElementDesign& design = element.design();
+        auto* shape = new ShapeWidget(window);
+        shape->setLook(colorOf(design.fore, QPalette::WindowText), design.lineWidth, design.invert);
+        return shape;
+    }
+};
+
+class LineAdapter final : public ElementAdapter {
+public:
+    QWidget* create(toolkit::Element& element, QWidget* window, WidgetEvents&) const override {
+        const toolkit::ElementDesign& design = element.design();
+        auto* line = new LineWidget(window);
+        line->setLook(colorOf(design.fore, QPalette::WindowText), design.lineWidth);
+        return line;
+    }
+
+    // A line's width and height are the coordinates of its other end.
+    void place(const toolkit::Element& element, QWidget* widget) const override {
+        static_cast<LineWidget*>(widget)->place(px(element.left()), px(element.top()), px(element.width()),
+                                                px(element.height()));
+    }
+};
+
+class FrameAdapter final : public ElementAdapter {
+public:
+    QWidget* create(toolkit::Element& element, QWidget* window, WidgetEvents&) const override {
+        // A panel behind other elements; they stay children of the window, stacked above it.
+        // Box and Sunken give the etched single line of the classic frame.
+        auto* frame = new QFrame(window);
+        frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        frame->setLineWidth(1);
+        frame->setMidLineWidth(0);
+        QPalette palette = frame->palette();
+        palette.setColor(QPalette::Window, colorOf(element.design().back, QPalette::Button));
+        frame->setPalette(palette);
+        frame->setAutoFillBackground(true);
+        return frame;
+    }
+};
+
+const LabelAdapter kLabel;
+const ButtonAdapter kButton;
+const ShapeAdapter kShape;
+const LineAdapter kLine;
+const FrameAdapter kFrame;
+
+// Frames lie at the bottom, buttons on top.
+const std::array kAdapters{
+    KindAdapter{Kind::Frame, 0, false, kFrame},  KindAdapter{Kind::Shape, 1, false, kShape},
+    KindAdapter{Kind::Line, 1, false, kLine},    KindAdapter{Kind::Label, 1, false, kLabel},
+    KindAdapter{Kind::Button, 2, true, kButton},
+};
+
+}  // namespace
+
+void ElementAdapter::place(const toolkit::Element& element, QWidget* widget) const {
+    widget->setGeometry(boxOf(element));
+}
+
+const KindAdapter* adapterFor(toolkit::Kind kind) {
+    const auto found = std::ranges::find(kAdapters, kind, &KindAdapter::kind);
+    return found == kAdapters.end() ? nullptr : &*found;
+}
+
+}  // namespace kelvoran::toolkit::qt
