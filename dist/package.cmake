@@ -15,6 +15,8 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/kelvoran/kelvoran")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# The debugging information stays out of the package, as dh_strip leaves it.
+set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # The libraries the programs link come from dpkg-shlibdeps; what Qt and fontconfig load at run
