@@ -2,24 +2,26 @@
 // Tests of the bundled question bank Quiz.sqlite and of kelvoran-makebank, the tool that makes banks.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/Fixtures.h"
+#include "tests/support/Process.h"
+
 namespace kelvoran::data {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ProcessResult;
+using test::readFile;
+using test::runProcess;
+using test::writeFile;
 
 struct Row {
     long long qno = 0;
@@ -97,14 +99,9 @@ const std::vector<std::pair<std::string, std::string>> qaColumns = {
     {"Answer2", "TEXT"}, {"Answer3", "TEXT"},  {"Correct", "INTEGER"},
 };
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Bytes 18 and 19 of a SQLite file are 1 for a rollback journal and 2 for WAL.
 void expectRollbackJournal(const fs::path& path) {
-    const std::string header = readBytes(path);
+    const std::string header = readFile(path);
     ASSERT_GE(header.size(), 100u) << path;
     EXPECT_EQ(header.substr(0, 16), std::string("SQLite format 3\0", 16));
     EXPECT_EQ(header[18], 1) << path << " is not in rollback-journal mode";
@@ -192,56 +189,14 @@ TEST_F(BundledBank, SpreadsTheRightAnswersOverAllFourPlaces) {
     EXPECT_LE(longestRun, 4u) << "the same letter is right too many times in a row";
 }
 
-std::string shellQuoted(const std::string& s) {
-    std::string quoted = "'";
-    for (char c : s) {
-        quoted += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;  // standard output and standard error together
-};
-
-ToolRun runTool(const std::vector<std::string>& args) {
-    std::string command = shellQuoted(KELVORAN_MAKEBANK);
-    for (const auto& a : args) {
-        command.append(1, ' ').append(shellQuoted(a));
-    }
-    command += " 2>&1";
-    ToolRun result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return result;
-    }
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        result.output.append(buffer.data(), n);
-    }
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+ProcessResult runTool(const std::vector<std::string>& args) { return runProcess(KELVORAN_MAKEBANK, args); }
 
 // A fresh directory per test, so that any file the tool leaves behind shows.
 class MakeBank : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvoran-bank-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
     fs::path write(const std::string& name, const std::string& text) const {
         const fs::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << text;
+        writeFile(path, text);
         return path;
     }
     std::set<std::string> entries() const {
@@ -251,7 +206,8 @@ protected:
         }
         return names;
     }
-    fs::path m_dir;
+    test::TempDir m_temp;
+    const fs::path& m_dir = m_temp.path();
 };
 
 // Quotes, commas, apostrophes, accents, markup-like text, a tab after the marker, blanks around
@@ -312,7 +268,7 @@ TEST_P(MakeBankRoundTrip, KeepsEveryTextAndTheOrder) {
     auto args = GetParam().options;
     args.insert(args.end(), {input.string(), output.string()});
 
-    const ToolRun run = runTool(args);
+    const ProcessResult run = runTool(args);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(readBank(output), awkwardRows);
     EXPECT_EQ(columnsOf(output), qaColumns);
@@ -357,7 +313,7 @@ TEST_P(MakeBankRejects, NamesTheLineAndWritesNoBank) {
     auto args = bad.options;
     args.insert(args.end(), {input.string(), output.string()});
 
-    const ToolRun run = runTool(args);
+    const ProcessResult run = runTool(args);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("input.txt:" + std::to_string(bad.line) + ": "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(bad.reason), std::string::npos) << run.output;
@@ -449,7 +405,7 @@ TEST_F(MakeBank, ReportsEveryProblemAtOnce) {
         write("input.txt", goodStart +
                                "Which colour is a clear daytime sky?\n- Red\n- Blue\n- Grey\n- Green\n"
                                "Which colour is grass?\n* Green\n- Red\n- Blue\n");
-    const ToolRun run = runTool({input.string(), (m_dir / "out.sqlite").string()});
+    const ProcessResult run = runTool({input.string(), (m_dir / "out.sqlite").string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("input.txt:9: the question has no right answer"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("input.txt:14: the question has 3 answers"), std::string::npos) << run.output;
@@ -459,7 +415,7 @@ TEST_F(MakeBank, ReportsEveryProblemAtOnce) {
 TEST_F(MakeBank, ReplacesAnOlderBank) {
     const fs::path output = m_dir / "out.sqlite";
     ASSERT_EQ(runTool({write("old.txt", awkwardBank).string(), output.string()}).exitCode, 0);
-    const ToolRun run = runTool({write("new.txt", goodStart).string(), output.string()});
+    const ProcessResult run = runTool({write("new.txt", goodStart).string(), output.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(readBank(output), (std::vector<Row>{{1, "What is 2 + 2?", {"3", "4", "5", "22"}, 1}}));
 }
@@ -467,10 +423,11 @@ TEST_F(MakeBank, ReplacesAnOlderBank) {
 TEST_F(MakeBank, KeepsTheOlderBankWhenTheNewTextIsBad) {
     const fs::path output = m_dir / "out.sqlite";
     ASSERT_EQ(runTool({write("old.txt", awkwardBank).string(), output.string()}).exitCode, 0);
-    const std::string before = readBytes(output);
-    const ToolRun run = runTool({write("bad.txt", goodStart + "What is 3 + 3?\n* 6\n- 7\n").string(), output.string()});
+    const std::string before = readFile(output);
+    const ProcessResult run =
+        runTool({write("bad.txt", goodStart + "What is 3 + 3?\n* 6\n- 7\n").string(), output.string()});
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_EQ(readBytes(output), before);
+    EXPECT_EQ(readFile(output), before);
     EXPECT_EQ(entries(), (std::set<std::string>{"old.txt", "bad.txt", "out.sqlite"}));
 }
 
@@ -483,7 +440,8 @@ TEST_F(MakeBank, NamesTheFileItCannotReadOrWrite) {
         {good.string(), (m_dir / "no-such-dir" / "out.sqlite").string(), "out.sqlite: cannot create"},
     };
     for (const auto& c : cases) {
-        const ToolRun run = runTool({c.input, c.output});
+        SCOPED_TRACE(c.named);
+        const ProcessResult run = runTool({c.input, c.output});
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_NE(run.output.find(c.named), std::string::npos) << run.output;
     }
@@ -504,7 +462,8 @@ TEST_F(MakeBank, RefusesBadArgumentsWithItsUsage) {
         {"--rows", "1", in, out},
     };
     for (const auto& args : cases) {
-        const ToolRun run = runTool(args);
+        SCOPED_TRACE(::testing::Message() << "arguments: " << ::testing::PrintToString(args));
+        const ProcessResult run = runTool(args);
         EXPECT_EQ(run.exitCode, 2) << run.output;
         EXPECT_NE(run.output.find("usage: kelvoran-makebank"), std::string::npos) << run.output;
     }

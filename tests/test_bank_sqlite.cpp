@@ -9,9 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,8 +17,11 @@
 #include <vector>
 
 #include "bank/Bank.h"
+#include "tests/support/Fixtures.h"
 
 namespace fs = std::filesystem;
+using kelvoran::test::readFile;
+using kelvoran::test::writeFile;
 using kelvoran::toolkit::DataError;
 using kelvoran::toolkit::RecordSource;
 using Opened = std::expected<std::unique_ptr<RecordSource>, DataError>;
@@ -38,13 +39,6 @@ void writeBank(const fs::path& file, const std::string& statements) {
     sqlite3_free(error);
     sqlite3_close(db);
 }
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 // Overwrites `count` bytes at `offset` with a byte no valid page starts with.
 void scribble(const fs::path& file, std::size_t offset, std::size_t count) {
@@ -68,19 +62,13 @@ std::string reasonOf(const Opened& opened) { return opened ? std::string("(opene
 // file in it byte for byte as it was, with none added or removed.
 class BankDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvoran-record-source-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-
     void TearDown() override {
         if (m_sealed) {
             EXPECT_EQ(contents(), *m_sealed) << "the directory beside the bank changed";
         }
+        // A test may have taken the permissions the removal needs.
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
     }
 
     void seal() { m_sealed = contents(); }
@@ -94,7 +82,11 @@ protected:
         return files;
     }
 
-    fs::path dir;
+private:
+    kelvoran::test::TempDir m_temp;
+
+protected:
+    const fs::path& dir = m_temp.path();
 
 private:
     std::optional<std::map<std::string, std::string>> m_sealed;

@@ -1,19 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of the synthesised sound cues and of the hand-drawn pointer and icon pixmaps.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <expected>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -21,21 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Fixtures.h"
+#include "tests/support/Process.h"
+
 namespace kelvoran::assets {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 constexpr int kRate = 44100;
 // QSoundEffect cuts the end of every sound, so each cue must end in this much exact silence.
 constexpr std::size_t kSilence = kRate / 4;
 // Below this a sample counts as silence when measuring how long a cue sounds (about -60 dBFS).
 constexpr int kAudible = 33;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::uint32_t le(const std::string& bytes, std::size_t at, int width) {
     std::uint32_t value = 0;
@@ -201,40 +196,20 @@ TEST(CueCharacter, EachCueSoundsDifferent) {
     EXPECT_NEAR(alertLate / alertEarly, 1.0, 0.1);
 }
 
-// Runs the synthesiser with its output captured, returning its exit status and what it printed.
-std::pair<int, std::string> runMakecues(const std::string& arguments) {
-    const std::string command = std::string("'") + KELVORAN_MAKECUES + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, "popen failed"};
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-// One argument for the shell, in single quotes. Built by appending: g++ 12 warns falsely of
-// overlapping copies in `"'" + text`.
-std::string quoted(const fs::path& path) {
-    std::string out(1, '\'');
-    out.append(path.string()).append(1, '\'');
-    return out;
+// Runs the synthesiser with its output captured.
+test::ProcessResult runMakecues(const std::vector<std::string>& arguments) {
+    return test::runProcess(KELVORAN_MAKECUES, arguments);
 }
 
 class Makecues : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::path(testing::TempDir()) / ("kelvoran-cues-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    fs::path m_dir;
+    test::TempDir m_temp;
+    const fs::path& m_dir = m_temp.path();
 };
 
 TEST_F(Makecues, WritesTheSameBytesEveryRunAndLeavesNoTemporaryFiles) {
     const fs::path out = m_dir / "made" / "here";
-    const auto [status, output] = runMakecues(quoted(out));
+    const auto [status, output] = runMakecues({out.string()});
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(readFile(out / "correct.wav"), readFile(KELVORAN_CORRECT_WAV));
     EXPECT_EQ(readFile(out / "wrong.wav"), readFile(KELVORAN_WRONG_WAV));
@@ -247,20 +222,20 @@ TEST_F(Makecues, WritesTheSameBytesEveryRunAndLeavesNoTemporaryFiles) {
 
 TEST_F(Makecues, FailsWithAMessageNamingWhatItCouldNotWrite) {
     {
-        const auto [status, output] = runMakecues("");
+        const auto [status, output] = runMakecues({});
         EXPECT_EQ(status, 2);
         EXPECT_NE(output.find("usage: kelvoran-makecues OUTDIR"), std::string::npos) << output;
     }
     // A regular file where the output directory should be.
     const fs::path blocker = m_dir / "not-a-directory";
     std::ofstream(blocker) << "x";
-    const auto [status, output] = runMakecues(quoted(blocker));
+    const auto [status, output] = runMakecues({blocker.string()});
     EXPECT_EQ(status, 1);
     EXPECT_NE(output.find(blocker.string()), std::string::npos) << output;
     // A cue that cannot be renamed into place: a directory already stands at its name.
     const fs::path taken = m_dir / "taken";
     fs::create_directories(taken / "wrong.wav" / "inside");
-    const auto [status2, output2] = runMakecues(quoted(taken));
+    const auto [status2, output2] = runMakecues({taken.string()});
     EXPECT_EQ(status2, 1);
     EXPECT_NE(output2.find((taken / "wrong.wav").string()), std::string::npos) << output2;
     EXPECT_FALSE(fs::exists(taken / "wrong.wav.tmp")) << "the temporary file was left behind";

@@ -23,6 +23,7 @@ const char* const kScorePanel[] = {"Label4",    "Label8",    "Label6",   "Label7
 
 TEST_F(QuizTest, OpensOnTheFirstRowInItsDesignState) {
     for (std::uint64_t seed : {0ull, 1ull, 77ull, 123456ull}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
         app.setSeedBase(seed);
         start(numberedRows(100));
         EXPECT_EQ(caption("lblQue"), "Question 0");
@@ -98,6 +99,7 @@ TEST_F(QuizTest, PickMovesOnlyFromAQuestionNumberOfOneTo114) {
         {" 7", true}, {"7 apples", true}, {"1e3", false}, {"0.5", true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("Qno " + c.qno.value_or("NULL"));
         auto rows = numberedRows(100);
         rows[0].qno = c.qno;
         start(rows);
@@ -110,6 +112,7 @@ TEST_F(QuizTest, PickMovesOnlyFromAQuestionNumberOfOneTo114) {
 
 TEST_F(QuizTest, ShortBanksWrapOverRowsOneToLast) {
     for (int rows : {2, 5, 37, 99}) {
+        SCOPED_TRACE(::testing::Message() << rows << " rows");
         start(numberedRows(rows));
         auto& data = quiz->element<kelvoran::toolkit::DataControl>("Data1");
         std::set<long long> reached;
@@ -258,6 +261,7 @@ TEST_F(QuizTest, EveryScoreReachesItsRemark) {
         {10, "HEY, Are you ORMANTHUS !!"},
     };
     for (const auto& [rights, remark] : table) {
+        SCOPED_TRACE(::testing::Message() << rights << " right");
         start(numberedRows(100));
         play(rights);
         app.advance(2000ms);
@@ -290,6 +294,7 @@ TEST_F(QuizTest, TheRightAnswerFieldIsReadAsAWholeNumber) {
     };
     for (const auto& c : cases) {
         for (int index = 0; index < 4; ++index) {
+            SCOPED_TRACE(::testing::Message() << "Correct " << c.correct.value_or("NULL") << ", answer " << index);
             std::vector<QuestionRow> rows = numberedRows(100);
             for (auto& row : rows) row.correct = c.correct;
             start(rows);

@@ -2,13 +2,15 @@
 // The sound cues: their path, the check of the file, and the alert in its place.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdint>
+#include <string>
 
 #include "sound/Cues.h"
 #include "tests/support/Fixtures.h"
 #include "toolkit/headless/HeadlessApp.h"
 
 using kelvoran::test::TempDir;
+using kelvoran::test::writeFile;
 using kelvoran::toolkit::headless::HeadlessApp;
 using kelvoran::toolkit::headless::SoundEvent;
 namespace sound = kelvoran::sound;
@@ -21,20 +23,9 @@ TEST(CuePath, JoinsWithOneSeparatorWithoutLooking) {
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
+// A WAV file with an unknown chunk before its data, filled with `dataSize` bytes.
 std::string wavBytes(std::uint16_t tag, std::uint16_t bits, std::uint32_t dataSize, bool withFormat = true) {
-    auto le16 = [](std::uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
-    auto le32 = [](std::uint32_t v) {
-        return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-    };
-    std::string body = "WAVE";
-    if (withFormat)
-        body +=
-            "fmt " + le32(16) + le16(tag) + le16(1) + le32(8000) + le32(8000 * bits / 8) + le16(bits / 8) + le16(bits);
-    body += "LIST" + le32(4) + "INFO";  // a chunk to skip
-    body += "data" + le32(dataSize) + std::string(dataSize, '\x10');
-    return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+    return kelvoran::test::wavBytes({.tag = tag, .bits = bits}, std::string(dataSize, '\x10'), withFormat, true);
 }
 
 }  // namespace

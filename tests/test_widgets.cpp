@@ -27,15 +27,8 @@ using kelvoran::toolkit::qt::QtApp;
 
 namespace {
 
-int argc = 1;
-char name[] = "test_widgets";
-char* argv[] = {name, nullptr};
-
 class Windows : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-    }
     TempDir dir;
     std::unique_ptr<QtApp> app;
     std::unique_ptr<kelvoran::windows::Tarnwick> credits;

@@ -83,22 +83,41 @@ void writeBank(const std::string& path, const std::vector<QuestionRow>& rows) {
     sqlite3_close(db);
 }
 
-void writeWav(const std::string& path) {
-    // RIFF header, a 16-byte PCM format chunk (mono, 8000 Hz, 8 bits), and 8 samples.
-    const unsigned char bytes[] = {
-        'R', 'I', 'F', 'F', 44, 0, 0,    0,    'W', 'A', 'V',  'E',  'f', 'm', 't', ' ', 16, 0,
-        0,   0,   1,   0,   1,  0, 0x40, 0x1F, 0,   0,   0x40, 0x1F, 0,   0,   1,   0,   8,  0,
-        'd', 'a', 't', 'a', 8,  0, 0,    0,    128, 160, 192,  160,  128, 96,  64,  96,
-    };
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
-
-std::string readBytes(const std::string& path) {
+std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+void writeFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+namespace {
+
+std::string le16(std::uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }
+std::string le32(std::uint32_t v) { return le16(std::uint16_t(v & 0xFFFF)) + le16(std::uint16_t(v >> 16)); }
+
+}  // namespace
+
+std::string wavBytes(const WavFormat& format, std::string_view data, bool withFormat, bool withSkippedChunk) {
+    const std::uint16_t block = static_cast<std::uint16_t>(format.channels * format.bits / 8);
+    std::string body = "WAVE";
+    if (withFormat)
+        body += "fmt " + le32(16) + le16(format.tag) + le16(format.channels) + le32(format.rate) +
+                le32(format.rate * block) + le16(block) + le16(format.bits);
+    if (withSkippedChunk) body += "LIST" + le32(4) + "INFO";
+    body += "data" + le32(static_cast<std::uint32_t>(data.size()));
+    body += data;
+    return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+void writeWav(const std::string& path) {
+    // Eight samples of one small wave, mono, 8000 Hz, 8 bits.
+    const unsigned char samples[] = {128, 160, 192, 160, 128, 96, 64, 96};
+    writeFile(path, wavBytes({}, std::string_view(reinterpret_cast<const char*>(samples), sizeof samples)));
 }
 
 }  // namespace kelvoran::test

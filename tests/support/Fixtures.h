@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Test helpers: a temporary directory and question banks made on the spot.
+// Test helpers: a temporary directory, whole-file reads and writes, WAV files and question banks.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvoran::test {
@@ -23,6 +25,27 @@ private:
     std::filesystem::path m_path;
 };
 
+// The whole file's bytes; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+// Replaces the file with exactly these bytes.
+void writeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// The format chunk of a WAV file; the byte rate and block size follow from it.
+struct WavFormat {
+    std::uint16_t tag = 1;  // PCM
+    std::uint16_t channels = 1;
+    std::uint32_t rate = 8000;
+    std::uint16_t bits = 8;
+};
+
+// The bytes of a RIFF/WAVE file: the format chunk (unless left out), an unknown chunk a reader
+// must skip (if asked for), then the data chunk holding `data`.
+std::string wavBytes(const WavFormat& format, std::string_view data, bool withFormat = true,
+                     bool withSkippedChunk = false);
+
+// Writes a tiny valid 8-bit mono WAV file.
+void writeWav(const std::string& path);
+
 // One row of table QA; a missing value is stored as NULL.
 struct QuestionRow {
     std::optional<std::string> qno;
@@ -40,10 +63,5 @@ void writeBank(const std::string& path, const std::vector<QuestionRow>& rows);
 
 // A bank of `count` numbered rows whose right answers follow `correct(i)`.
 std::vector<QuestionRow> numberedRows(int count, int (*correct)(int) = nullptr);
-
-std::string readBytes(const std::string& path);
-
-// Writes a tiny valid 8-bit mono WAV file.
-void writeWav(const std::string& path);
 
 }  // namespace kelvoran::test

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "quiz/Numbers.h"
 #include "tests/support/Fixtures.h"
 #include "toolkit/headless/HeadlessApp.h"
 #include "windows/Designs.h"
@@ -33,9 +33,10 @@ protected:
         credits.reset();
     }
 
-    // Writes the bank (unless `rows` is empty and no bank is wanted) and shows the quiz on it.
+    // Writes the bank and shows the quiz on it.
     void start(const std::vector<QuestionRow>& rows) {
         writeBank(bank, rows);
+        m_rows = rows;
         open(bank);
     }
     void open(const std::string& path) {
@@ -55,11 +56,20 @@ protected:
     bool click(std::string_view name) { return quiz->element<toolkit::Button>(name).click(); }
     bool running(std::string_view name) const { return app.isRunning(quiz->element<toolkit::Timer>(name)); }
 
-    // The index of the right answer of the row on screen.
-    int rightIndex() const { return static_cast<int>(quiz::strictNumber(caption("lblCorrect"), {}).value_or(0)); }
-    // Clicks the right answer or a wrong one.
+    // The index of the right answer of the row on screen, as the bank was written: the row whose
+    // question is shown, with a right answer of one plain digit 0 to 3; -1 when there is none.
+    int rightIndex() const {
+        const std::string shown = caption("lblQue");
+        for (const auto& row : m_rows) {
+            if (row.question.value_or("") != shown) continue;
+            const std::string& c = row.correct.value_or("");
+            return c.size() == 1 && c[0] >= '0' && c[0] <= '3' ? c[0] - '0' : -1;
+        }
+        return -1;
+    }
+    // Clicks the right answer or a wrong one (the first when the row has no right answer).
     void answer(bool right) {
-        const int r = rightIndex();
+        const int r = std::max(rightIndex(), 0);
         const int index = right ? r : (r + 1) % 4;
         ASSERT_TRUE(click("cmd" + std::to_string(index + 1)));
     }
@@ -70,6 +80,9 @@ protected:
             app.advance(std::chrono::milliseconds(1000));
         }
     }
+
+private:
+    std::vector<QuestionRow> m_rows;  // as start() wrote them
 };
 
 }  // namespace kelvoran::test
