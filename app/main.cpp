@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
                                                .handCursor = ":/kelvoran/hand.xpm",
                                                .handHotSpotX = 12,
                                                .handHotSpotY = 1,
+                                               .alertSound = ":/kelvoran/alert.wav",
                                                .desktopFileName = KELVORAN_APP_ID,
                                            });
     kelvoran::windows::Tarnwick credits(program.app());

@@ -9,9 +9,9 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   # toolkit, sound and question bank
-  qt6-base-dev qt6-multimedia-dev libsqlite3-dev mdbtools-dev
-  # Qt's plugins that the program needs at run time
-  qt6-qpa-plugins libqt6multimedia6
+  qt6-base-dev libpulse-dev libsqlite3-dev mdbtools-dev
+  # what the program loads at run time: Qt's plugins, and PulseAudio's client library for sound
+  qt6-qpa-plugins libpulse0
   # fonts standing in for the design's fonts
   fonts-liberation2 fonts-comic-neue fonts-ocr-b fonts-quicksand fonts-cabin fonts-wine fonts-dejavu-core
 )

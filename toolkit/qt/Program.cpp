@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -84,6 +85,10 @@ Program::Program(const char* programName, std::string title, const ProgramAssets
     }
     const QPixmap hand(QString::fromStdString(assets.handCursor));
     if (!hand.isNull()) m_impl->app.setHandCursor(QCursor(hand, assets.handHotSpotX, assets.handHotSpotY));
+    if (!assets.alertSound.empty()) {
+        QFile alert(QString::fromStdString(assets.alertSound));
+        if (alert.open(QIODevice::ReadOnly)) m_impl->app.setAlertSound(alert.readAll().toStdString());
+    }
 }
 
 Program::~Program() = default;
