@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Set up, build, run, test and package Kelvoran. Each target installs what is missing first.
-.PHONY: help setup setup-test build run test bench deb clean
+.PHONY: help setup setup-test build run test bench deb fuzz clean
 
 help:
 	@echo "make run    build the program alone and play the bundled bank (installs what building needs)"
@@ -8,6 +8,7 @@ help:
 	@echo "make build  build everything into build/ without running anything"
 	@echo "make bench  print the benchmarks' figures"
 	@echo "make deb    build the Debian package into build-deb/"
+	@echo "make fuzz   build the fuzz programs with clang++-16 and run each for FUZZ_SECONDS (60)"
 	@echo "make clean  remove the build folders"
 
 setup:
@@ -37,5 +38,12 @@ bench: setup-test build
 deb: setup-test
 	bash scripts/deb.sh build-deb
 
+# Builds the libFuzzer programs with clang++-16 and runs each for FUZZ_SECONDS (default 60).
+fuzz:
+	bash scripts/setup.sh --fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	bash fuzz/run.sh
+
 clean:
-	rm -rf build build-ci build-asan build-deb
+	rm -rf build build-ci build-asan build-fuzz build-deb

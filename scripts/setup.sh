@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building and running Kelvoran need; with --test, also those
-# that testing, benchmarking and packaging it need.
+# that testing, benchmarking and packaging it need; with --fuzz, the compiler that builds the
+# fuzz programs (`make fuzz`), which nothing else needs.
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 
@@ -29,8 +30,10 @@ test_packages=(
 case "${1:-}" in
   "") ;;
   --test) packages+=("${test_packages[@]}") ;;
+  # clang 14 cannot compile std::expected with g++ 12's library; clang 16 can.
+  --fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
   *)
-    echo "usage: scripts/setup.sh [--test]" >&2
+    echo "usage: scripts/setup.sh [--test | --fuzz]" >&2
     exit 2
     ;;
 esac
