@@ -126,6 +126,23 @@ TEST_F(ToolkitTest, ClickOnlyWhileVisibleAndEnabled) {
     EXPECT_EQ(form.events, (std::vector<std::string>{"bind", "load", "go", "off", "hidden"}));
 }
 
+TEST_F(ToolkitTest, ElementsOfAnEarlierLoadRaiseNothingOnceTheFormHasLoadedAgain) {
+    TestForm form(app, bank);
+    form.show();
+    Button& oldGo = form.element<Button>("go");
+    Timer& oldFast = form.element<Timer>("fast");
+    form.unload();
+    form.show();
+    form.events.clear();
+    EXPECT_FALSE(oldGo.isLive());
+    EXPECT_FALSE(oldGo.click());
+    oldFast.tick();
+    EXPECT_TRUE(form.events.empty());
+    // The new load's own elements raise their events as ever.
+    EXPECT_TRUE(form.element<Button>("go").click());
+    EXPECT_EQ(form.events, (std::vector<std::string>{"go"}));
+}
+
 TEST_F(ToolkitTest, TimersTickEachIntervalInDeadlineOrder) {
     TestForm form(app, bank);
     form.show();

@@ -47,7 +47,7 @@ void Element::move(int left, int top, int width, int height) {
 }
 
 bool Button::click() {
-    if (!visible() || !enabled() || !form().isLoaded()) return false;
+    if (!isLive() || !visible() || !enabled()) return false;
     // The handler may unload the form and so destroy this button: call a copy, touch nothing after.
     auto handler = onClick;
     if (handler) handler();
@@ -78,7 +78,7 @@ void Timer::formLoading() {
 void Timer::formUnloading() { setEnabled(false); }
 
 void Timer::tick() {
-    if (!enabled() || !form().isLoaded()) return;
+    if (!isLive() || !enabled()) return;
     auto handler = onTimer;
     if (handler) handler();
 }

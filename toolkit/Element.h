@@ -26,6 +26,9 @@ public:
     std::string_view name() const { return m_design.name; }
     const ElementDesign& design() const { return m_design; }
     Form& form() const { return m_form; }
+    // Whether the element belongs to its form's current load: false once the form has unloaded,
+    // even after it has loaded again with new elements.
+    bool isLive() const { return m_live; }
 
     const std::string& caption() const { return m_caption; }
     void setCaption(std::string text);
@@ -51,8 +54,11 @@ protected:
     void changed(Property what);
 
 private:
+    friend class Form;
+
     Form& m_form;
     const ElementDesign& m_design;
+    bool m_live = true;
     std::string m_caption;
     bool m_visible;
     bool m_enabled;
@@ -73,7 +79,7 @@ class Button final : public Element {
 public:
     using Element::Element;
     std::function<void()> onClick;
-    // Raises Click when the button is visible and enabled; returns whether it did.
+    // Raises Click when the button is live, visible and enabled; returns whether it did.
     bool click();
 };
 

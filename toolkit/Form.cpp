@@ -46,7 +46,8 @@ void Form::unload() {
     m_shown = false;
     m_app.formUnloaded(*this);
     // Elements of this form may still be on the call stack (an OK button unloading its own
-    // form): they live until the form loads again or is destroyed, but raise no more events.
+    // form): they live until the form unloads again or is destroyed, but raise no more events.
+    for (const auto& e : m_elements) e->m_live = false;
     m_graveyard = std::move(m_elements);
     m_elements.clear();
     m_app.noteUnloaded(*this);

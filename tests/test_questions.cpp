@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The bundled questions as an editor keeps them: counts, balance, numeric answers and fit on screen.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/Fixtures.h"
+#include "tests/support/QtBoxes.h"
+#include "toolkit/qt/QtApp.h"
+#include "windows/Designs.h"
+#include "windows/Forms.h"
+
+namespace {
+
+struct Question {
+    int line = 0;
+    std::string text;
+    std::vector<std::string> answers;
+    std::vector<std::size_t> right;  // indexes of the answers marked "*"
+};
+
+std::string trimmed(const std::string& s) {
+    const auto begin = s.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return {};
+    return s.substr(begin, s.find_last_not_of(" \t\r") - begin + 1);
+}
+
+// Reads the bank text the way its format is written down at the top of the file: "#" lines and
+// blank lines are skipped, "* " and "- " lines are answers, any other line opens a question.
+std::vector<Question> readQuestions(const std::string& path) {
+    std::vector<Question> questions;
+    std::ifstream in(path);
+    if (!in) {
+        ADD_FAILURE() << path << ": cannot open";
+        return questions;
+    }
+    std::string raw;
+    for (int line = 1; std::getline(in, raw); ++line) {
+        if (line == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);
+        if (raw.starts_with('#')) continue;
+        const std::string text = trimmed(raw);
+        if (text.empty()) continue;
+        const bool isAnswer =
+            text.size() >= 2 && (text[0] == '*' || text[0] == '-') && (text[1] == ' ' || text[1] == '\t');
+        if (!isAnswer) {
+            questions.push_back({line, text, {}, {}});
+            continue;
+        }
+        if (questions.empty()) {
+            ADD_FAILURE() << path << ":" << line << ": an answer before any question";
+            continue;
+        }
+        Question& q = questions.back();
+        if (text[0] == '*') q.right.push_back(q.answers.size());
+        q.answers.push_back(trimmed(text.substr(2)));
+    }
+    return questions;
+}
+
+std::string foldCase(std::string s) {
+    std::ranges::transform(s, s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// An answer that is a number, perhaps followed by a unit: "42 km", "3.14", "-2".
+struct Amount {
+    double value;
+    std::string unit;
+};
+
+std::optional<Amount> amountOf(const std::string& answer) {
+    static const std::regex pattern(R"(^(-?[0-9]+(?:\.[0-9]+)?)(?: (.+))?$)");
+    std::smatch m;
+    if (!std::regex_match(answer, m, pattern)) return std::nullopt;
+    return Amount{std::stod(m[1].str()), m[2].str()};
+}
+
+class BundledQuestions : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_questions = new std::vector<Question>(readQuestions(KELVORAN_QUESTIONS)); }
+    static void TearDownTestSuite() {
+        delete s_questions;
+        s_questions = nullptr;
+    }
+    static const std::vector<Question>& questions() { return *s_questions; }
+
+    // The questions whose four answers all are amounts, with the amounts.
+    static std::vector<std::pair<const Question*, std::vector<Amount>>> numericQuestions() {
+        std::vector<std::pair<const Question*, std::vector<Amount>>> found;
+        for (const Question& q : questions()) {
+            std::vector<Amount> amounts;
+            for (const auto& a : q.answers)
+                if (auto amount = amountOf(a)) amounts.push_back(*amount);
+            if (!q.answers.empty() && amounts.size() == q.answers.size()) found.emplace_back(&q, std::move(amounts));
+        }
+        return found;
+    }
+
+private:
+    static std::vector<Question>* s_questions;
+};
+std::vector<Question>* BundledQuestions::s_questions = nullptr;
+
+::testing::Message where(const Question& q) {
+    return ::testing::Message() << "questions.txt:" << q.line << ": " << q.text;
+}
+
+TEST_F(BundledQuestions, HoldsOneHundredAndOpensWithTheMakersQuestion) {
+    ASSERT_EQ(questions().size(), 100u);
+    const Question& first = questions().front();
+    EXPECT_EQ(first.text, "Who developed this quiz?");
+    ASSERT_EQ(first.right.size(), 1u);
+    EXPECT_EQ(first.answers[first.right[0]], "Tarnwick Vevorodivo");
+}
+
+TEST_F(BundledQuestions, EveryQuestionHasFourDistinctAnswersOneOfThemRight) {
+    std::set<std::string> seen;
+    for (const Question& q : questions()) {
+        SCOPED_TRACE(where(q));
+        EXPECT_TRUE(seen.insert(foldCase(q.text)).second) << "the question is asked twice";
+        EXPECT_EQ(q.answers.size(), 4u);
+        EXPECT_EQ(q.right.size(), 1u);
+        std::set<std::string> answers;
+        for (const auto& a : q.answers) {
+            EXPECT_FALSE(a.empty());
+            EXPECT_TRUE(answers.insert(foldCase(a)).second) << "answer \"" << a << "\" is given twice";
+        }
+    }
+}
+
+TEST_F(BundledQuestions, EachLetterIsRightInAQuarterOfTheQuestions) {
+    std::array<int, 4> uses{};
+    for (const Question& q : questions())
+        if (q.right.size() == 1 && q.right[0] < 4) ++uses[q.right[0]];
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(uses[k], 25) << "answer " << char('A' + k);
+}
+
+// Numbers in order give nothing away by their order; and when the right one is mostly the smallest
+// or the largest, a player learns to guess the ends.
+TEST_F(BundledQuestions, NumericAnswersStandInOrderAndTheRightOneIsMostlyBetween) {
+    const auto numeric = numericQuestions();
+    ASSERT_GE(numeric.size(), 10u) << "the bank has fewer numeric questions than this test expects";
+    std::size_t atAnEnd = 0;
+    for (const auto& [q, amounts] : numeric) {
+        SCOPED_TRACE(where(*q));
+        ASSERT_EQ(amounts.size(), 4u);
+        for (const Amount& a : amounts) EXPECT_EQ(a.unit, amounts[0].unit) << "the answers mix units";
+        bool ascending = true;
+        bool descending = true;
+        for (std::size_t i = 1; i < amounts.size(); ++i) {
+            ascending = ascending && amounts[i - 1].value < amounts[i].value;
+            descending = descending && amounts[i - 1].value > amounts[i].value;
+        }
+        EXPECT_TRUE(ascending || descending) << "the answers are not in order";
+        if (q->right.size() == 1 && (q->right[0] == 0 || q->right[0] == 3)) ++atAnEnd;
+    }
+    EXPECT_LE(atAnEnd * 3, numeric.size())
+        << atAnEnd << " of " << numeric.size() << " numeric questions have the smallest or largest value right";
+}
+
+// A year has no comma, and a comma inside a number reads as a decimal mark in much of the world.
+TEST_F(BundledQuestions, NumbersHaveNoThousandsSeparator) {
+    const std::regex grouped(R"([0-9],[0-9]{3})");
+    for (const Question& q : questions()) {
+        SCOPED_TRACE(where(q));
+        EXPECT_FALSE(std::regex_search(q.text, grouped)) << q.text;
+        for (const auto& a : q.answers) EXPECT_FALSE(std::regex_search(a, grouped)) << a;
+    }
+}
+
+// Every question and answer, drawn in the quiz window's own labels and fonts.
+class BundledQuestionsOnScreen : public BundledQuestions {
+protected:
+    void SetUp() override {
+        app = std::make_unique<kelvoran::toolkit::qt::QtApp>(
+            std::string(kelvoran::windows::kAppTitle),
+            std::make_unique<kelvoran::test::RecordingBoxes>(asked, errors, kelvoran::toolkit::Answer::No));
+        kelvoran::test::writeBank(dir.file("Quiz.sqlite"), kelvoran::test::numberedRows(100));
+        credits = std::make_unique<kelvoran::windows::Tarnwick>(*app);
+        quiz = std::make_unique<kelvoran::windows::QuizWindow>(*app, dir.file("Quiz.sqlite"), *credits);
+        quiz->show();
+    }
+    void TearDown() override {
+        quiz.reset();
+        credits.reset();
+        app.reset();
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+    QLabel* label(const char* name) {
+        const auto* e = quiz->find(name);
+        return e == nullptr ? nullptr : qobject_cast<QLabel*>(app->widgetOf(*e));
+    }
+
+    kelvoran::test::TempDir dir;
+    std::vector<std::string> asked, errors;
+    std::unique_ptr<kelvoran::toolkit::qt::QtApp> app;
+    std::unique_ptr<kelvoran::windows::Tarnwick> credits;
+    std::unique_ptr<kelvoran::windows::QuizWindow> quiz;
+};
+
+TEST_F(BundledQuestionsOnScreen, EveryQuestionAndAnswerFitsItsBox) {
+    QLabel* question = label("lblQue");
+    ASSERT_NE(question, nullptr);
+    const auto* frame = quiz->find("Shape1");
+    ASSERT_NE(frame, nullptr);
+    const QWidget* frameWidget = app->widgetOf(*frame);
+    ASSERT_NE(frameWidget, nullptr);
+    // The answers grow to the right, up to the inside of the window's 2-pixel grey frame.
+    const int rightEdge = frameWidget->geometry().right() - 2;
+    // The question box grows downwards when its text needs it; a bundled question must not.
+    const int boxHeight = quiz->find("lblQue")->height() / 15;
+    const int lineSpacing = QFontMetrics(question->font()).lineSpacing();
+    ASSERT_EQ(boxHeight / lineSpacing, 3) << "the question box no longer shows three lines";
+    for (const Question& q : questions()) {
+        SCOPED_TRACE(where(q));
+        quiz->element<kelvoran::toolkit::Label>("lblQue").setCaption(q.text);
+        EXPECT_LE(question->heightForWidth(question->width()), boxHeight)
+            << "the question needs more than the three lines of its box";
+        for (std::size_t i = 0; i < q.answers.size() && i < 4; ++i) {
+            const std::string name = "lblA" + std::to_string(i + 1);
+            QLabel* answer = label(name.c_str());
+            ASSERT_NE(answer, nullptr) << name;
+            quiz->element<kelvoran::toolkit::Label>(name).setCaption(q.answers[i]);
+            EXPECT_LE(answer->geometry().right(), rightEdge) << q.answers[i];
+        }
+    }
+}
+
+}  // namespace
