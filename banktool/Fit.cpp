@@ -3,17 +3,21 @@
 #include "banktool/Fit.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <stdexcept>
 #include <string_view>
 
 #include "toolkit/qt/Fonts.h"
+#include "toolkit/qt/Widgets.h"
 #include "windows/Designs.h"
 
 namespace kelvoran::banktool {
 
 namespace {
+
+using toolkit::qt::LabelWidget;
 
 const toolkit::ElementDesign& element(std::string_view name) {
     for (const auto& e : windows::quizDesign().elements)
@@ -25,9 +29,10 @@ int px(int twips) { return toolkit::twipsToPixels(twips); }
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// A label set up as the Qt backend sets up a bound label of the quiz window.
-void likeTheWindow(QLabel& label, const toolkit::ElementDesign& design) {
+// A label set up as the Qt backend sets up a label of the quiz window.
+void likeTheWindow(LabelWidget& label, const toolkit::ElementDesign& design) {
     label.setTextFormat(Qt::PlainText);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label.setWordWrap(design.wrap);
     label.setIndent(0);
     label.setFont(toolkit::qt::fontFor(design.font));
@@ -42,39 +47,47 @@ QString fromUtf8(const std::string& s) {
 
 class WindowMeasure final : public formats::Measure {
 public:
-    WindowMeasure() {
+    WindowMeasure() : m_question(nullptr), m_answer(nullptr) {
         const auto& que = element("lblQue");
         const auto& answer = element("lblA1");
         const auto& frame = element("Shape1");
         likeTheWindow(m_question, que);
         likeTheWindow(m_answer, answer);
-        m_questionWidth = px(que.width);
-        m_questionHeight = px(que.height);
-        m_lineHeight = QFontMetrics(m_question.font()).lineSpacing();
+        // The question box keeps its text inside it, as the window's does.
+        m_question.setKeepsToBox(true);
+        m_question.setGeometry(px(que.left), px(que.top), px(que.width), px(que.height));
         // The answers share the line of their buttons up to the inside of the window's frame.
         m_answerRoom = px(frame.left + frame.width) - frame.lineWidth - px(answer.left);
     }
 
-    Fit questionLines(const std::string& text) override {
-        m_question.setText(fromUtf8(text));
-        const int height = m_question.heightForWidth(m_questionWidth);
-        const int room = std::max(1, m_questionHeight / m_lineHeight);
-        // The label grows downwards when its text needs more than its designed height.
-        const int lines = (height + m_lineHeight - 1) / m_lineHeight;
-        return {height > m_questionHeight ? std::max(lines, room + 1) : std::min(lines, room), room};
+    QuestionFit question(const std::string& text) override {
+        const QString shown = fromUtf8(text);
+        m_question.showText(shown);
+        const QFont own = m_question.ownFont();
+        const QFontMetrics metrics(own);
+        const QRect box = m_question.contentsRect();
+        const int height =
+            metrics.boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, shown).height();
+        const int line = std::max(1, metrics.lineSpacing());
+        QuestionFit fit;
+        fit.lines = std::max(1, (height + line - 1) / line);
+        fit.room = std::max(1, box.height() / line);
+        const int ownPixels = QFontInfo(own).pixelSize();
+        const int drawnPixels = QFontInfo(m_question.font()).pixelSize();
+        fit.percent = ownPixels > 0 ? std::min(100, drawnPixels * 100 / ownPixels) : 100;
+        fit.cut = m_question.isTextCut();
+        if (fit.percent < 100 || fit.cut) fit.lines = std::max(fit.lines, fit.room + 1);
+        return fit;
     }
 
-    Fit answerWidth(const std::string& text) override {
-        m_answer.setText(fromUtf8(text));
+    AnswerFit answer(const std::string& text) override {
+        m_answer.showText(fromUtf8(text));
         return {m_answer.sizeHint().width(), m_answerRoom};
     }
 
 private:
-    QLabel m_question;
-    QLabel m_answer;
-    int m_questionWidth = 0;
-    int m_questionHeight = 0;
-    int m_lineHeight = 1;
+    LabelWidget m_question;
+    LabelWidget m_answer;
     int m_answerRoom = 0;
 };
 

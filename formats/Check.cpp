@@ -74,12 +74,17 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
                          "\" is not 0, 1, 2 or 3, so every answer to this question "
                          "counts as wrong");
             if (measure != nullptr) {
-                if (const auto fit = measure->questionLines(q.text); fit.needed > fit.room)
+                if (const auto fit = measure->question(q.text); fit.cut || fit.percent < 100) {
+                    const std::string need = "the question needs " + std::to_string(fit.lines) +
+                                             " lines where the question box holds " + std::to_string(fit.room);
                     warn(q, i,
-                         "the question needs " + std::to_string(fit.needed) + " lines; the question box holds " +
-                             std::to_string(fit.room));
+                         need + (fit.cut ? ", and more than it holds even drawn smaller, so the window cuts "
+                                           "it short with an ellipsis"
+                                         : ", so the window draws it at " + std::to_string(fit.percent) +
+                                               " % of its size"));
+                }
                 for (std::size_t k = 0; k < 4; ++k) {
-                    if (const auto fit = measure->answerWidth(q.answers[k]); fit.needed > fit.room)
+                    if (const auto fit = measure->answer(q.answers[k]); fit.needed > fit.room)
                         warnAnswer(q, i, k,
                                    "answer " + letter(k) + " is " + std::to_string(fit.needed) +
                                        " pixels wide; the room right of its button is " + std::to_string(fit.room));

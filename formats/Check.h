@@ -13,14 +13,18 @@ namespace kelvoran::formats {
 class Measure {
 public:
     virtual ~Measure() = default;
-    struct Fit {
-        int needed;
-        int room;
+    struct QuestionFit {
+        int lines = 1;      // lines the question needs at the box's own font
+        int room = 1;       // lines the box holds at that font
+        int percent = 100;  // the size the window draws it at, to keep it inside the box
+        bool cut = false;   // too long even at the smallest size: cut short with an ellipsis
     };
-    // Lines the question needs in lblQue, and the lines lblQue holds.
-    virtual Fit questionLines(const std::string& text) = 0;
-    // Pixels an answer needs, and the pixels right of its button up to the window's frame.
-    virtual Fit answerWidth(const std::string& text) = 0;
+    struct AnswerFit {
+        int needed = 0;  // pixels the answer is wide
+        int room = 0;    // pixels right of its button, up to the window's frame
+    };
+    virtual QuestionFit question(const std::string& text) = 0;
+    virtual AnswerFit answer(const std::string& text) = 0;
 };
 
 // The rows the quiz can draw: position 0 opens every quiz, `pick` draws positions 1..99.

@@ -384,12 +384,16 @@ TEST(RoundTrip, ThroughASqliteBank) {
 
 // ---- what check knows about the quiz -------------------------------------------------------
 
-// Measures by counting: a question of more than 30 characters needs two lines of one, an answer
-// one pixel per character in a room of 20.
+// Measures by counting: a question of more than 30 characters needs two lines where the box holds
+// one and is drawn at 80 %, one of more than 40 is cut; an answer is a pixel per character in a
+// room of 20.
 class CountingMeasure : public Measure {
 public:
-    Fit questionLines(const std::string& text) override { return {static_cast<int>(text.size() > 30 ? 2 : 1), 1}; }
-    Fit answerWidth(const std::string& text) override { return {static_cast<int>(text.size()), 20}; }
+    QuestionFit question(const std::string& text) override {
+        if (text.size() <= 30) return {1, 1, 100, false};
+        return {2, 1, 80, text.size() > 40};
+    }
+    AnswerFit answer(const std::string& text) override { return {static_cast<int>(text.size()), 20}; }
 };
 
 std::vector<Problem> checked(const std::vector<Question>& bank, bool database = true) {
@@ -429,7 +433,9 @@ TEST(CheckQuiz, WarnsOfEachThingTheQuizWillDo) {
         {"same answers", 5, row("6", "Q", {"Paris", "b", "c", "paris"}, "0"), "answers A and D are the same"},
         {"same question", 5, row("6", "question  1", {"a", "b", "c", "d"}, "0"), "the same question as on row 2"},
         {"long question", 5, row("6", std::string(31, 'q'), {"a", "b", "c", "d"}, "0"),
-         "needs 2 lines; the question box holds 1"},
+         "needs 2 lines where the question box holds 1, so the window draws it at 80 % of its size"},
+        {"too long a question", 5, row("6", std::string(41, 'q'), {"a", "b", "c", "d"}, "0"),
+         "cuts it short with an ellipsis"},
         {"wide answer", 5, row("6", "Q", {"a", "b", std::string(21, 'w'), "d"}, "0"),
          "answer C is 21 pixels wide; the room right of its button is 20"},
     };
