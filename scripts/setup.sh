@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian package that building, running and testing Kelvoran needs.
-# Safe to run again: packages already present are left alone.
+# Safe to run again: packages already present are left alone. With --fuzz it adds the compiler
+# that builds the fuzz programs (`make fuzz`), which nothing else needs.
 set -euo pipefail
 
 packages=(
   # build
   build-essential cmake ninja-build pkg-config
   # toolkit, sound and question bank
-  qt6-base-dev qt6-multimedia-dev libsqlite3-dev sqlite3 mdbtools-dev
-  # Qt's plugins that the program needs at run time
-  qt6-qpa-plugins libqt6multimedia6
+  qt6-base-dev libpulse-dev libsqlite3-dev sqlite3 mdbtools-dev
+  # what the program loads at run time: Qt's plugins, and PulseAudio's client library for sound
+  qt6-qpa-plugins libpulse0
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts standing in for the design's fonts
@@ -20,6 +21,11 @@ packages=(
   # reading the real window through the accessibility bus
   python3 python3-pyatspi at-spi2-core
 )
+
+if [ "${1:-}" = "--fuzz" ]; then
+  # clang 14 cannot compile std::expected with g++ 12's library; clang 16 can.
+  packages+=(clang-16 libclang-rt-16-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
