@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the project's figures: opening and moving in banks of 100 and 1,000,000 rows, SQLite and
-# Access (with how the large Access banks compare with the small one), a whole
+# Access (with how the large Access banks compare with the small one), the bank formats and
+# kelvoran-bank at 10,000 and 1,000,000 questions, a whole
 # headless quiz, and the time to the first shown window of the program against a bare Qt window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +11,20 @@ build=${BUILD:-build}
 "$build/bench/bench_bank"
 "$build/bench/bench_quiz"
 "$build/bench/bench_jet"
+"$build/bench/bench_formats" 10000 1000000
+
+# kelvoran-bank itself, start to end (with Qt started offscreen to measure the first 100 rows).
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for n in 10000 1000000; do
+  "$build/bench/bench_formats" --text "$n" "$work/q$n.txt"
+  for step in "import $work/q$n.txt -o $work/q$n.sqlite" "check $work/q$n.txt" "check $work/q$n.sqlite"; do
+    # shellcheck disable=SC2086
+    /usr/bin/time -f "kelvoran-bank ${step%% *} ($n questions, ${step##*.}): %e s, peak memory %M KB" \
+      "$build/banktool/kelvoran-bank" $step >/dev/null 2>"$work/err" || true
+    tail -n 1 "$work/err"
+  done
+done
 
 # Start-up: from launch until the window is mapped, under Xvfb, median of several runs.
 runs=${RUNS:-7}

@@ -320,9 +320,15 @@ Written writeGift(const std::vector<Question>& questions) {
                 "a text has blanks at an end, blanks in a row, a tab or a carriage return; GIFT cannot hold it: "
                 "export to csv");
         if (!ok) continue;
-        out += "\n" + escape(q.text) + " {\n";
-        for (std::size_t k = 0; k < 4; ++k)
-            out += (static_cast<int>(k) == *right ? "\t=" : "\t~") + escape(q.answers[k]) + "\n";
+        // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string in a Release build.
+        out += '\n';
+        out += escape(q.text);
+        out += " {\n";
+        for (std::size_t k = 0; k < 4; ++k) {
+            out += static_cast<int>(k) == *right ? "\t=" : "\t~";
+            out += escape(q.answers[k]);
+            out += '\n';
+        }
         out += "}\n";
     }
     if (!problems.empty()) return std::unexpected(std::move(problems));

@@ -295,9 +295,14 @@ std::string describe(const Problem& p, std::string_view file) {
     std::string out(file);
     if (p.row) {
         // Rows are counted from 1 here, as a teacher counts them in a table.
-        out += ":row " + std::to_string(*p.row + 1) + " (Qno " + (p.qno.empty() ? "empty" : p.qno) + ")";
+        out += ":row ";
+        out += std::to_string(*p.row + 1);
+        out += " (Qno ";
+        out += p.qno.empty() ? std::string_view("empty") : std::string_view(p.qno);
+        out += ')';
     } else if (p.line > 0) {
-        out += ":" + std::to_string(p.line);
+        out += ':';
+        out += std::to_string(p.line);
     }
     out += p.severity == Severity::Error ? ": error: " : ": warning: ";
     return out + p.message;
