@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string bank = kelvoran::bench::makeBank(100, "more-quiz");
-    int argcQt = 1;
-    kelvoran::toolkit::qt::Program program(argcQt, argv, std::string(kelvoran::windows::kAppTitle),
+    kelvoran::toolkit::qt::Program program(argv[0], std::string(kelvoran::windows::kAppTitle),
                                            {.icons = {":/kelvoran/icon16.xpm", ":/kelvoran/icon32.xpm"},
                                             .handCursor = ":/kelvoran/hand.xpm",
                                             .handHotSpotX = 12,
