@@ -3,7 +3,10 @@
 """Plays the real program in a real window, as a person would: looks for the window, reads what
 it shows through the accessibility bus, clicks with the mouse, and takes screenshots.
 
-Usage (inside with-display.sh): play.py PROGRAM BANK SHOTDIR [--first-question-only]
+Usage (inside with-display.sh): play.py PROGRAM BANK SHOTDIR [--first-question-only] [--rows-from=SQLITE]
+
+--rows-from names a SQLite bank holding the same rows as BANK, for a BANK this script cannot read
+itself (an Access database).
 """
 import os
 import sqlite3
@@ -15,6 +18,7 @@ import pyatspi
 
 PROGRAM, BANK, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
 FIRST_ONLY = "--first-question-only" in sys.argv[4:]
+ROWS_FROM = next((a.split("=", 1)[1] for a in sys.argv[4:] if a.startswith("--rows-from=")), BANK)
 
 
 def fail(message):
@@ -85,7 +89,7 @@ def click(app, name):
 
 
 def first_row():
-    db = sqlite3.connect("file:" + BANK + "?mode=ro", uri=True)
+    db = sqlite3.connect("file:" + ROWS_FROM + "?mode=ro", uri=True)
     try:
         return db.execute("SELECT Question, Answer0, Answer1, Answer2, Answer3 FROM QA LIMIT 1").fetchone()
     finally:
