@@ -1,14 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-<<<<<<< HEAD
-# Prints the project's figures: opening and moving in banks of 100 and 1,000,000 rows, a whole
-# headless quiz, the real program's first paint and settled memory against a bare Qt window, and
-# click to sound of each cue against a reference stream.
-=======
 # Prints the project's figures: opening and moving in banks of 100 and 1,000,000 rows, SQLite and
-# Access (with how the large Access banks compare with the small one), a whole
-# headless quiz, and the time to the first shown window of the program against a bare Qt window.
->>>>>>> main
+# Access (with how the large Access banks compare with the small one), a whole headless quiz, the
+# memory over 1,000 rounds of More Quiz, the real program's first paint and settled memory against
+# a bare Qt window, and click to sound of each cue against a reference stream.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -16,6 +11,11 @@ build=${BUILD:-build}
 "$build/bench/bench_bank"
 "$build/bench/bench_quiz"
 "$build/bench/bench_jet"
+
+# Resident memory over 1,000 rounds of More Quiz in the real windows, offscreen and under Xvfb:
+# within 1 MiB of what it is after round 10, or the command fails.
+"$build/bench/bench_more_quiz_memory" 1000 2>/dev/null
+tests/e2e/with-display.sh "$build/bench/bench_more_quiz_memory" 1000 2>/dev/null
 
 # The desktop figures run under Xvfb with a private null-sink PulseAudio server, as a desktop has.
 work=$(mktemp -d)
@@ -28,9 +28,11 @@ trap cleanup EXIT
 source tests/audio/pulse-server.sh
 pulse_start "$work"
 
+# Start-up: launch to first paint, and resident memory once settled, against a bare Qt window.
 echo
 tests/e2e/with-display.sh /usr/bin/python3 bench/startup.py "${RUNS:-7}" 3 \
   "bare Qt window=$build/bench/bench_bare_window" "Kelvoran=$build/kelvoran $build/Quiz.sqlite" 2>/dev/null
+# Click to sound of each cue, against a reference stream in the same recording.
 echo
 tests/e2e/with-display.sh /usr/bin/python3 bench/latency.py "$build/kelvoran" "$build/Quiz.sqlite" "$build" \
   "$build/assets/alert.wav" "$work/latency" 2>/dev/null
