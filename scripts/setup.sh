@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libsqlite3-dev sqlite3 mdbtools-dev
   # Qt's plugins that the program needs at run time
   qt6-qpa-plugins libqt6multimedia6
+  # the layout check of .ci/run
+  clang-format git
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts standing in for the design's fonts
