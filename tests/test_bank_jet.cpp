@@ -1,0 +1,381 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Tests of reading Access banks: the same rows, texts and messages as their SQLite twins, and no
+// damaged file able to crash, hang or change anything.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bank/Bank.h"
+#include "bank/Child.h"
+#include "bank/Fields.h"
+#include "bank/Jet.h"
+#include "tests/support/Fixtures.h"
+
+namespace fs = std::filesystem;
+using kelvoran::toolkit::DataError;
+using kelvoran::toolkit::RecordSource;
+using Row = std::vector<std::string>;
+
+namespace {
+
+const fs::path kFixtures = KELVORAN_MDB_FIXTURES;
+
+using kelvoran::test::readFile;
+using kelvoran::test::writeFile;
+
+// A fresh directory with copies of fixture banks. At its end every file in it is checked to be
+// byte for byte as it was, with none added (no lock file) or removed.
+class JetDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelvoran-jet-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        if (m_sealed) {
+            EXPECT_EQ(contents(), *m_sealed) << "the directory beside the bank changed";
+        }
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Copies the fixture `name` in, and seals the directory.
+    fs::path bank(const std::string& name) {
+        const fs::path to = dir / name;
+        fs::copy_file(kFixtures / name, to, fs::copy_options::overwrite_existing);
+        m_sealed = contents();
+        return to;
+    }
+    fs::path bankWith(const std::string& name, const std::string& bytes) {
+        writeFile(dir / name, bytes);
+        m_sealed = contents();
+        return dir / name;
+    }
+
+    std::map<std::string, std::string> contents() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename()] = readFile(entry.path());
+        return files;
+    }
+
+    fs::path dir;
+
+private:
+    std::optional<std::map<std::string, std::string>> m_sealed;
+};
+
+std::vector<std::string> questionFields() { return kelvoran::bank::fieldList(); }
+
+// Every row of `source`, read by position from 0 until there is none.
+std::vector<Row> allRows(RecordSource& source) {
+    std::vector<Row> rows;
+    for (long long i = 0;; ++i) {
+        auto row = source.row(i);
+        EXPECT_TRUE(row) << row.error().message();
+        if (!row || !row->has_value()) break;
+        rows.push_back(**row);
+    }
+    return rows;
+}
+
+struct Read {
+    std::string reason;  // empty when it opened
+    std::vector<Row> rows;
+    long long count = -1;
+};
+
+Read readAll(const fs::path& file, const std::vector<std::string>& fields = questionFields(),
+             const std::string& source = "QA") {
+    auto opened = kelvoran::bank::open(file.string(), source, fields);
+    if (!opened) {
+        EXPECT_EQ(opened.error().file, file.string());
+        return {opened.error().reason.empty() ? "(no reason)" : opened.error().reason, {}, -1};
+    }
+    Read r;
+    r.rows = allRows(**opened);
+    auto count = (*opened)->count();
+    EXPECT_TRUE(count) << count.error().message();
+    if (count) r.count = *count;
+    return r;
+}
+
+// ---- The same bank as SQLite, Jet 3 and Jet 4 -----------------------------------------------
+
+struct Twin {
+    const char* name;
+    bool jet3;
+};
+
+void PrintTo(const Twin& twin, std::ostream* out) { *out << twin.name; }
+
+class Twins : public JetDir, public ::testing::WithParamInterface<Twin> {};
+
+TEST_P(Twins, ReadTheSameRowsTextsAndCounts) {
+    const Twin twin = GetParam();
+    const Read sqlite = readAll(bank(std::string(twin.name) + ".sqlite"));
+    ASSERT_EQ(sqlite.reason, "");
+    ASSERT_FALSE(sqlite.rows.empty());
+    std::vector<std::string> copies = {std::string(twin.name) + "_jet4.mdb"};
+    if (twin.jet3) copies.push_back(std::string(twin.name) + "_jet3.mdb");
+    for (const std::string& copy : copies) {
+        SCOPED_TRACE(copy);
+        const Read jet = readAll(bank(copy));
+        ASSERT_EQ(jet.reason, "");
+        EXPECT_EQ(jet.rows, sqlite.rows);
+        EXPECT_EQ(jet.count, sqlite.count);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, Twins,
+                         ::testing::Values(Twin{"sample12", true}, Twin{"nulls", true}, Twin{"memo", true},
+                                           Twin{"unicode", false}, Twin{"types", true}, Twin{"textcorrect", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The twins could agree on a wrong reading; these are what the banks hold.
+TEST_F(JetDir, ValuesReadAsTheBankHoldsThem) {
+    const Read types = readAll(bank("types_jet3.mdb"));
+    ASSERT_EQ(types.reason, "");
+    ASSERT_EQ(types.rows.size(), 3u);
+    EXPECT_EQ(types.rows[0], (Row{"1", "Correct as double 2.0", "a", "b", "c", "d", "2"}));
+    EXPECT_EQ(types.rows[1][6], "1.5");
+
+    const Read nulls = readAll(bank("nulls_jet4.mdb"));
+    ASSERT_EQ(nulls.reason, "");
+    EXPECT_EQ(nulls.rows[0], (Row{"1", "First row with NULL answers", "", "", "", "only D has text", "3"}));
+    EXPECT_EQ(nulls.rows[2][0], "");
+
+    const Read unicode = readAll(bank("unicode_jet4.mdb"));
+    ASSERT_EQ(unicode.reason, "");
+    EXPECT_EQ(unicode.rows[3][0 + 1], "日本の首都はどこですか？");
+    EXPECT_EQ(unicode.rows[4][1], "Ça va? «Guillemets» — dash, café, naïve, 50 €");
+
+    // Memo texts come whole.
+    for (const char* name : {"memo_jet3.mdb", "memo_jet4.mdb"}) {
+        const Read memo = readAll(bank(name));
+        ASSERT_EQ(memo.reason, "");
+        EXPECT_EQ(memo.rows[0][1].size(), 805u);
+        EXPECT_EQ(memo.rows[0][2].size(), 300u);
+        EXPECT_EQ(memo.rows[0][4].size(), 1000u);
+    }
+
+    // Byte, Integer, Long Integer, Text, Double and Memo, NULL in every one of them.
+    const Read notes = readAll(bank("multi_jet4.mdb"), {"Id", "Label", "Small", "Count", "Ratio", "Notes"}, "Notes");
+    ASSERT_EQ(notes.reason, "");
+    ASSERT_EQ(notes.rows.size(), 3u);
+    EXPECT_EQ(notes.rows[0], (Row{"1", "first", "1", "100", "0.5", "short note"}));
+    EXPECT_EQ((Row{notes.rows[1].begin(), notes.rows[1].end() - 1}), (Row{"2", "second", "255", "-32768", "-0.001"}));
+    EXPECT_EQ(notes.rows[1][5].size(), 560u);
+    EXPECT_EQ(notes.rows[2], (Row{"3", "", "", "", "", ""}));
+}
+
+TEST_F(JetDir, ASavedSelectQueryPlaysAsItsTable) {
+    for (const char* name : {"query_jet3.mdb", "query_jet4.mdb"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = bank(name);
+        const Read query = readAll(file);
+        const Read table = readAll(file, questionFields(), "Questions");
+        ASSERT_EQ(query.reason, "");
+        EXPECT_EQ(query.rows.size(), 20u);
+        EXPECT_EQ(query.rows, table.rows);
+        EXPECT_EQ(query.count, 20);
+    }
+}
+
+TEST_F(JetDir, WhatIsMissingIsSaidAsForSqlite) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> fields;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"noqa_jet3.mdb", questionFields(), "there is no table or view \"QA\""},
+        {"noqa_jet4.mdb", questionFields(), "there is no table or view \"QA\""},
+        {"sample12_jet3.mdb", {"Qno", "Hint"}, "the table or view \"QA\" has no field \"Hint\""},
+        {"sample12_jet4.mdb", {"Qno", "Hint"}, "the table or view \"QA\" has no field \"Hint\""},
+        {"sample12.sqlite", {"Qno", "Hint"}, "the table or view \"QA\" has no field \"Hint\""},
+        {"query_jet4.mdb", {"Qno", "Hint"}, "the table or view \"QA\" has no field \"Hint\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(readAll(bank(c.file), c.fields).reason, c.reason);
+    }
+    // Names match without regard to case, as Access matches them.
+    const Read lower = readAll(bank("sample12_jet4.mdb"), {"qno", "CORRECT"}, "qa");
+    ASSERT_EQ(lower.reason, "");
+    EXPECT_EQ(lower.rows[0], (Row{"1", "0"}));
+}
+
+// An Access 2007 file that libmdb reads plays; one it cannot read is named as what it is.
+TEST_F(JetDir, AnAceFileIsReadWhereLibmdbCanReadIt) {
+    std::string bytes = readFile(kFixtures / "sample12_jet4.mdb");
+    bytes.replace(4, 16, std::string("Standard ACE DB\0", 16));
+    bytes[0x14] = 2;
+    const Read ace = readAll(bankWith("ace.accdb", bytes));
+    ASSERT_EQ(ace.reason, "");
+    EXPECT_EQ(ace.rows, readAll(bank("sample12_jet4.mdb")).rows);
+    EXPECT_EQ(readAll(bankWith("cut.accdb", bytes.substr(0, 4096))).reason,
+              "the file is an Access 2007 or later database (ACE), which this program cannot read");
+}
+
+TEST_F(JetDir, AnEmptyTableHasNoRows) {
+    const Read empty = readAll(bank("empty_jet4.mdb"));
+    ASSERT_EQ(empty.reason, "");
+    EXPECT_TRUE(empty.rows.empty());
+    EXPECT_EQ(empty.count, 0);
+}
+
+// Rows past the first hundred are read when asked for, and match between the two formats.
+TEST_F(JetDir, ALargeBankReadsRowsPastTheFirstHundred) {
+    const fs::path jet3 = bank("rows20k_jet3.mdb");
+    const fs::path jet4 = bank("rows20k_jet4.mdb");
+    auto a = kelvoran::bank::open(jet3.string(), "QA", questionFields());
+    auto b = kelvoran::bank::open(jet4.string(), "QA", questionFields());
+    ASSERT_TRUE(a && b);
+    for (long long position : {0LL, 99LL, 100LL, 150LL, 5000LL, 4999LL, 19999LL, 20000LL, 1LL}) {
+        SCOPED_TRACE(position);
+        auto x = (*a)->row(position);
+        auto y = (*b)->row(position);
+        ASSERT_TRUE(x && y);
+        EXPECT_EQ(x->has_value(), position < 20000);
+        EXPECT_EQ(*x, *y);
+        if (x->has_value()) {
+            EXPECT_FALSE((**x)[1].empty());
+        }
+    }
+    EXPECT_EQ((*a)->count().value_or(-1), 20000);
+    EXPECT_EQ((*b)->count().value_or(-1), 20000);
+}
+
+// ---- Damaged files ----------------------------------------------------------------------------
+
+// Whatever a damaged bank holds, opening and reading it ends, and either gives rows or a reason.
+void survives(const fs::path& file) {
+    auto opened = kelvoran::bank::open(file.string(), "QA", questionFields());
+    if (!opened) {
+        EXPECT_EQ(opened.error().file, file.string());
+        EXPECT_FALSE(opened.error().reason.empty());
+        return;
+    }
+    for (long long position : {0LL, 1LL, 99LL, 100LL, 500LL}) {
+        auto row = (*opened)->row(position);
+        if (!row) {
+            EXPECT_FALSE(row.error().reason.empty());
+            return;
+        }
+        if (row->has_value()) {
+            EXPECT_EQ((*row)->size(), 7u);
+        }
+    }
+    (void)(*opened)->count();
+}
+
+TEST_F(JetDir, TruncatedFilesGiveTheReason) {
+    for (const char* name : {"sample12_jet3.mdb", "sample12_jet4.mdb", "rows20k_jet4.mdb"}) {
+        const std::string whole = readFile(kFixtures / name);
+        for (std::size_t size : {std::size_t{0x20}, std::size_t{0x80}, std::size_t{2048}, std::size_t{4096},
+                                 std::size_t{4097}, std::size_t{6000}, whole.size() / 2, whole.size() - 1}) {
+            SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(size));
+            survives(bankWith("cut.mdb", whole.substr(0, size)));
+        }
+        // Cut before its catalogue, a bank has no table to give.
+        const Read cut = readAll(bankWith("cut.mdb", whole.substr(0, 4096)));
+        EXPECT_EQ(cut.reason, "the file is damaged");
+    }
+}
+
+TEST_F(JetDir, GarbledFilesNeverCrashOrHang) {
+    std::mt19937 random(20261222);
+    for (const char* name : {"sample12_jet3.mdb", "sample12_jet4.mdb", "query_jet4.mdb", "memo_jet4.mdb"}) {
+        const std::string whole = readFile(kFixtures / name);
+        for (int round = 0; round < 40; ++round) {
+            std::string bytes = whole;
+            // Flip a few bytes anywhere past the header's magic, or a run of them.
+            const int flips = 1 + static_cast<int>(random() % 16);
+            for (int f = 0; f < flips; ++f) {
+                const std::size_t at = 0x20 + random() % (bytes.size() - 0x20);
+                bytes[at] = static_cast<char>(random());
+            }
+            SCOPED_TRACE(std::string(name) + " round " + std::to_string(round));
+            survives(bankWith("garbled.mdb", bytes));
+        }
+    }
+    // Random bytes behind a Jet header.
+    for (int round = 0; round < 10; ++round) {
+        std::string bytes = readFile(kFixtures / "sample12_jet4.mdb").substr(0, 0x80);
+        while (bytes.size() < 16384) bytes += static_cast<char>(random());
+        survives(bankWith("random.mdb", bytes));
+    }
+}
+
+// ---- The reading child ------------------------------------------------------------------------
+
+TEST(ReadingChild, GivesBackWhatTheWorkReturned) {
+    auto answer = kelvoran::bank::runInChild([] { return std::string("rows\0and more", 13); });
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, std::string("rows\0and more", 13));
+}
+
+TEST(ReadingChild, ACrashAHangOrARunawayAnswerBecomesAFailure) {
+    using kelvoran::bank::ChildFailure;
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* label;
+        std::function<std::string()> work;
+        ChildFailure failure;
+    };
+    const std::vector<Case> cases = {
+        {"abort",
+         [] {
+             std::abort();
+             return std::string();
+         },
+         ChildFailure::Crashed},
+        {"segfault",
+         [] {
+             std::raise(SIGSEGV);
+             return std::string();
+         },
+         ChildFailure::Crashed},
+        {"exception", []() -> std::string { throw std::runtime_error("x"); }, ChildFailure::Crashed},
+        {"hang",
+         [] {
+             for (;;) std::this_thread::sleep_for(1s);
+             return std::string();
+         },
+         ChildFailure::TimedOut},
+        {"too much", [] { return std::string(5000, 'x'); }, ChildFailure::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto started = std::chrono::steady_clock::now();
+        auto answer = kelvoran::bank::runInChild(c.work, {.deadline = 300ms, .maxAnswer = 1000});
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error(), c.failure);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "the deadline was not kept";
+    }
+}
+
+TEST_F(JetDir, AReaderPastItsDeadlineGivesAMessage) {
+    using namespace std::chrono_literals;
+    const fs::path file = bank("rows20k_jet4.mdb");
+    // Counting 20,000 rows cannot finish in a millisecond.
+    auto opened = kelvoran::bank::openJet(file.string(), "QA", questionFields(), {.deadline = 1ms});
+    if (opened) {
+        auto count = (*opened)->count();
+        ASSERT_FALSE(count);
+        EXPECT_EQ(count.error().reason.substr(0, 19), "the file is damaged");
+    } else {
+        EXPECT_EQ(opened.error().reason.substr(0, 19), "the file is damaged");
+    }
+}
+
+}  // namespace
