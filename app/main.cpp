@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
                                                .handCursor = ":/kelvoran/hand.xpm",
                                                .handHotSpotX = 12,
                                                .handHotSpotY = 1,
+                                               .alertSound = ":/kelvoran/alert.wav",
                                            });
     // One optional argument: the bank to play. Qt has already taken its own options.
     const auto& arguments = program.arguments();

@@ -20,8 +20,8 @@ namespace {
 constexpr int kSampleRate = 44100;
 // Every cue peaks at -6 dBFS: loud enough to hear, far from clipping.
 constexpr double kPeak = 0.5;
-// Qt 6.4's QSoundEffect drops the last ~0.18 s of a sound, so each file ends in a quarter second of
-// digital silence that may be cut without losing anything audible.
+// Each file ends in a quarter second of digital silence, so that a player that stops a little early
+// (Qt 6.4's QSoundEffect drops the last ~0.18 s) loses nothing audible.
 constexpr std::size_t kTrailingSilence = kSampleRate / 4;
 
 using Signal = std::vector<double>;

@@ -8,9 +8,9 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   # toolkit, sound and question bank
-  qt6-base-dev qt6-multimedia-dev libsqlite3-dev sqlite3 mdbtools-dev
-  # Qt's plugins that the program needs at run time
-  qt6-qpa-plugins libqt6multimedia6
+  qt6-base-dev libpulse-dev libsqlite3-dev sqlite3 mdbtools-dev
+  # what the program loads at run time: Qt's plugins, and PulseAudio's client library for sound
+  qt6-qpa-plugins libpulse0
   # the layout check of .ci/run
   clang-format git
   # tests and benchmarks

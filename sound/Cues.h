@@ -13,7 +13,8 @@ namespace kelvoran::sound {
 // for a separator already at the end (a program in "/" gives "//correct.wav", which is valid).
 std::string cuePath(std::string_view directory, std::string_view file);
 
-// Whether `path` is a readable, whole WAV file of PCM or floating-point samples with sound in it.
+// Whether `path` is a readable, whole WAV file of PCM or floating-point samples with sound in it
+// (toolkit/Wav.h says which kinds).
 bool isPlayableWav(const std::string& path);
 
 // Starts the cue `file` from `directory` on `output` and returns at once; a cue that cannot be

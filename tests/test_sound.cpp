@@ -7,6 +7,7 @@
 
 #include "sound/Cues.h"
 #include "tests/support/Fixtures.h"
+#include "toolkit/Wav.h"
 #include "toolkit/headless/HeadlessApp.h"
 
 using kelvoran::test::TempDir;
@@ -23,9 +24,11 @@ TEST(CuePath, JoinsWithOneSeparatorWithoutLooking) {
 
 namespace {
 
-// A WAV file with an unknown chunk before its data, filled with `dataSize` bytes.
-std::string wavBytes(std::uint16_t tag, std::uint16_t bits, std::uint32_t dataSize, bool withFormat = true) {
-    return kelvoran::test::wavBytes({.tag = tag, .bits = bits}, std::string(dataSize, '\x10'), withFormat, true);
+// A WAV file at 8000 Hz with an unknown chunk before its data, filled with `dataSize` bytes.
+std::string wavBytes(std::uint16_t tag, std::uint16_t bits, std::uint32_t dataSize, bool withFormat = true,
+                     std::uint16_t channels = 1, bool extensible = false) {
+    return kelvoran::test::wavBytes({.tag = tag, .channels = channels, .bits = bits, .extensible = extensible},
+                                    std::string(dataSize, '\x10'), withFormat, true);
 }
 
 }  // namespace
@@ -49,6 +52,12 @@ TEST(PlayableWav, AcceptsSoundAndRejectsTheRest) {
         {"truncated.wav", wavBytes(1, 16, 64).substr(0, 30), false},
         {"cut-in-its-data.wav", wavBytes(1, 16, 64).substr(0, wavBytes(1, 16, 64).size() - 1), false},
         {"cut-in-a-chunk.wav", wavBytes(1, 16, 64).substr(0, 50), false},
+        {"float16.wav", wavBytes(3, 16, 64), false},  // floating point comes in 32 bits only
+        {"stereo24.wav", wavBytes(1, 24, 60, true, 2), true},
+        {"nine-channels.wav", wavBytes(1, 16, 72, true, 9), false},
+        {"less-than-a-frame.wav", wavBytes(1, 16, 1), false},
+        {"extensible-pcm.wav", wavBytes(1, 16, 64, true, 1, true), true},
+        {"extensible-mp3.wav", wavBytes(0x55, 16, 64, true, 1, true), false},
     };
     for (const auto& c : cases) {
         writeFile(dir.file(c.name), c.bytes);
@@ -56,6 +65,24 @@ TEST(PlayableWav, AcceptsSoundAndRejectsTheRest) {
     }
     EXPECT_FALSE(sound::isPlayableWav(dir.file("missing.wav")));
     EXPECT_FALSE(sound::isPlayableWav(dir.path().string()));  // a directory
+}
+
+TEST(Wav, ReadsTheFormatAndWholeFramesOnly) {
+    const auto mono = kelvoran::toolkit::decodeWav(wavBytes(1, 16, 65));
+    ASSERT_TRUE(mono.has_value()) << mono.error();
+    EXPECT_EQ(mono->format.encoding, kelvoran::toolkit::SampleEncoding::S16);
+    EXPECT_EQ(mono->format.channels, 1);
+    EXPECT_EQ(mono->format.rate, 8000u);
+    EXPECT_EQ(mono->samples, std::string(64, '\x10'));  // the odd byte is half a frame
+
+    const auto floats = kelvoran::toolkit::decodeWav(wavBytes(3, 32, 64, true, 2, true));
+    ASSERT_TRUE(floats.has_value()) << floats.error();
+    EXPECT_EQ(floats->format.encoding, kelvoran::toolkit::SampleEncoding::F32);
+    EXPECT_EQ(floats->samples.size(), 64u);
+
+    // A refusal names what is wrong, and a file's names the file.
+    EXPECT_EQ(kelvoran::toolkit::decodeWav(wavBytes(1, 16, 64).substr(0, 60)).error(), "it is cut off");
+    EXPECT_EQ(kelvoran::toolkit::loadWav("/nonexistent/cue.wav").error().rfind("/nonexistent/cue.wav: ", 0), 0u);
 }
 
 TEST(Cues, PlayTheFileBesideTheProgramOrTheAlert) {

@@ -1,52 +1,73 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the cues through a private PulseAudio server with a null sink, records what comes out,
-# and checks that sound of each cue's length was heard, and the alert in place of a missing cue.
-# Usage: run.sh PLAYER CUE-DIRECTORY
+# and checks that each cue is heard whole at its pitch, the alert in place of a file that cannot
+# be played, silence without a hang from a server that never answers, and sound again after the
+# server has been stopped and started anew.
+# Usage: run.sh PLAYER ALERT.wav CUE-DIRECTORY
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 player=$1
-cues=$2
+alert=$2
+cues=$3
 
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 0700 -p "$XDG_RUNTIME_DIR/pulse"
-export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
 cleanup() {
-  [ -n "${pulse_pid:-}" ] && kill "$pulse_pid" 2>/dev/null || true
-  [ -n "${pulse_pid:-}" ] && wait "$pulse_pid" 2>/dev/null || true
+  pulse_stop
+  [ -n "${silent_pid:-}" ] && kill "$silent_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-HOME=$work pulseaudio --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit --disable-shm=yes -n \
-  --load="module-null-sink sink_name=nullsink norewinds=1" \
-  --load="module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse/native auth-anonymous=1" \
-  >"$work/pulse.log" 2>&1 &
-pulse_pid=$!
-for _ in $(seq 100); do
-  pactl info >/dev/null 2>&1 && break
-  sleep 0.05
-done
-pactl set-default-sink nullsink
-
-# Records while the player plays the FILES from DIR; prints the measurement, the pitch taken
-# from SKIP seconds after the sound begins.
-record() {
-  local dir=$1 skip=$2 rec=$work/rec-$RANDOM.wav
-  shift 2
-  parecord --latency-msec=20 -d nullsink.monitor --file-format=wav "$rec" &
-  local rec_pid=$!
-  sleep 0.3
-  # The player ends by itself; one that is still there after this long has hung.
-  timeout 20 "$player" "$dir" "$@" || echo "the player did not end by itself" >&2
-  sleep 0.2
-  kill -INT "$rec_pid"
-  wait "$rec_pid" 2>/dev/null || true
-  /usr/bin/python3 "$(dirname "$0")/measure.py" "$rec" "$skip"
-}
+# shellcheck source=tests/audio/pulse-server.sh
+source "$here/pulse-server.sh"
+pulse_start "$work"
+real_server=$PULSE_SERVER
 
 failures=0
 passes=0
+ok() { echo "ok: $1"; passes=$((passes + 1)); }
+fail() { echo "FAIL: $1"; failures=$((failures + 1)); }
+
+# Runs the player on FILES from DIR, and checks that it ended by itself and that no call into the
+# sound output waited (a call that waits for the server takes its whole deadline, 2 s).
+play() {
+  local dir=$1 out=$work/player.out
+  shift
+  if ! timeout 20 "$player" "$alert" "$dir" "$@" >"$out"; then
+    fail "the player did not end by itself, playing $*"
+    return
+  fi
+  local longest
+  longest=$(sed -n 's/^longest call \([0-9]*\) ms$/\1/p' "$out")
+  if [ -z "$longest" ] || [ "$longest" -ge 250 ]; then
+    fail "a call into the sound output waited ${longest:-?} ms, playing $*"
+  fi
+}
+
+rec_start() {
+  rec=$work/rec-$RANDOM.wav
+  parecord --latency-msec=20 -d nullsink.monitor --file-format=wav "$rec" &
+  rec_pid=$!
+  sleep 0.3
+}
+# Stops the recording and prints its measurement, the pitch taken from SKIP seconds after the
+# sound begins.
+rec_stop() {
+  sleep 0.2
+  kill -INT "$rec_pid"
+  wait "$rec_pid" 2>/dev/null || true
+  /usr/bin/python3 "$here/measure.py" "$rec" "$1"
+}
+
+# Records while the player plays FILES from DIR; prints the measurement.
+record() {
+  local dir=$1 skip=$2
+  shift 2
+  rec_start
+  play "$dir" "$@"
+  rec_stop "$skip"
+}
+
 # expect NAME MEASUREMENT MIN-SECONDS MAX-SECONDS MIN-HZ MAX-HZ [MAX-BRIGHT]
 expect() {
   local name=$1 got=$2
@@ -57,11 +78,9 @@ expect() {
          s = v["seconds"] + 0; h = v["hertz"] + 0; x = v["bright"] + 0
          exit !(s >= a && s <= b && h >= c && h <= d && x <= e)
        }'; then
-    echo "ok: $name ($got)"
-    passes=$((passes + 1))
+    ok "$name ($got)"
   else
-    echo "FAIL: $name ($got; wanted $3..$4 s, $5..$6 Hz, bright at most ${7:-1})"
-    failures=$((failures + 1))
+    fail "$name ($got; wanted $3..$4 s, $5..$6 Hz, bright at most ${7:-1})"
   fi
 }
 
@@ -75,14 +94,48 @@ mkdir "$work/no-cues"
 expect "a missing wrong.wav gives the alert, not silence" "$(record "$work/no-cues" 0 wrong.wav)" 0.20 0.45 700 1000
 printf 'not a wav\n' >"$work/no-cues/correct.wav"
 expect "a broken correct.wav gives the alert" "$(record "$work/no-cues" 0 correct.wav)" 0.20 0.45 700 1000
-# A cue cut off in its data: the alert, and the program still ends.
 head -c 20000 "$cues/wrong.wav" >"$work/no-cues/wrong.wav"
-started=$(date +%s)
 expect "a cut-off wrong.wav gives the alert" "$(record "$work/no-cues" 0 wrong.wav)" 0.20 0.45 700 1000
-if [ $(( $(date +%s) - started )) -ge 15 ]; then
-  echo "FAIL: the player hung on a cut-off cue"
-  failures=$((failures + 1))
+
+# A server that takes the connection and never answers: silence, no call waits, the player ends.
+silent=$work/silent.sock
+/usr/bin/python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(sys.argv[1]); s.listen(16)
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$silent" &
+silent_pid=$!
+for _ in $(seq 100); do [ -S "$silent" ] && break; sleep 0.02; done
+started=$(date +%s%N)
+rec_start
+PULSE_SERVER=unix:$silent CUE_GAP_MS=500 play "$cues" correct.wav wrong.wav correct.wav
+took=$(( ($(date +%s%N) - started) / 1000000 ))
+expect "a server that never answers gives silence" "$(rec_stop 0)" 0 0 0 0
+# The player's own time is 0.3 s + two gaps + 1.5 s; waiting on the server would add 2 s a cue.
+if [ "$took" -lt 5000 ]; then ok "the player ended at once beside a server that never answers ($took ms)"
+else fail "the player took $took ms to end beside a server that never answers"; fi
+kill "$silent_pid"; wait "$silent_pid" 2>/dev/null || true; silent_pid=
+
+# The server stopped between two cues and started again on the same socket before a third: the
+# cue asked for while it is away is not heard, and the next one after it is back is.
+CUE_GAP_MS=2500 "$player" "$alert" "$cues" correct.wav wrong.wav correct.wav >"$work/restart.out" &
+player_pid=$!
+sleep 1.2
+pulse_stop
+sleep 2.2   # wrong.wav is asked for at 2.8 s, while no server runs
+pulse_start "$work"
+[ "$PULSE_SERVER" = "$real_server" ] || fail "the server came back elsewhere"
+rec_start   # until 5.3 s, when correct.wav is asked for
+if timeout 20 tail --pid="$player_pid" -f /dev/null; then
+  wait "$player_pid" || fail "the player failed across the server's restart"
+else
+  fail "the player did not end across the server's restart"
+  kill "$player_pid" 2>/dev/null || true
 fi
+expect "after the server restarts the next cue is heard" "$(rec_stop 0)" 0.30 0.55 900 2500
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

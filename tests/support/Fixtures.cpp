@@ -105,9 +105,13 @@ std::string le32(std::uint32_t v) { return le16(std::uint16_t(v & 0xFFFF)) + le1
 std::string wavBytes(const WavFormat& format, std::string_view data, bool withFormat, bool withSkippedChunk) {
     const std::uint16_t block = static_cast<std::uint16_t>(format.channels * format.bits / 8);
     std::string body = "WAVE";
-    if (withFormat)
-        body += "fmt " + le32(16) + le16(format.tag) + le16(format.channels) + le32(format.rate) +
-                le32(format.rate * block) + le16(block) + le16(format.bits);
+    const std::string common =
+        le16(format.channels) + le32(format.rate) + le32(format.rate * block) + le16(block) + le16(format.bits);
+    if (withFormat && format.extensible)
+        body += "fmt " + le32(40) + le16(0xFFFE) + common + le16(22) + le16(format.bits) + le32(0) + le16(format.tag) +
+                std::string(14, '\x01');
+    else if (withFormat)
+        body += "fmt " + le32(16) + le16(format.tag) + common;
     if (withSkippedChunk) body += "LIST" + le32(4) + "INFO";
     body += "data" + le32(static_cast<std::uint32_t>(data.size()));
     body += data;

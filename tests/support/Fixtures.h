@@ -36,6 +36,7 @@ struct WavFormat {
     std::uint16_t channels = 1;
     std::uint32_t rate = 8000;
     std::uint16_t bits = 8;
+    bool extensible = false;  // written as WAVE_FORMAT_EXTENSIBLE, with `tag` as its sub-format
 };
 
 // The bytes of a RIFF/WAVE file: the format chunk (unless left out), an unknown chunk a reader

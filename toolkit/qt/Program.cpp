@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QIcon>
 #include <QPixmap>
 #include <QStringList>
@@ -30,6 +31,10 @@ Program::Program(int& argc, char** argv, std::string title, const ProgramAssets&
     }
     const QPixmap hand(QString::fromStdString(assets.handCursor));
     if (!hand.isNull()) m_impl->app.setHandCursor(QCursor(hand, assets.handHotSpotX, assets.handHotSpotY));
+    if (!assets.alertSound.empty()) {
+        QFile alert(QString::fromStdString(assets.alertSound));
+        if (alert.open(QIODevice::ReadOnly)) m_impl->app.setAlertSound(alert.readAll().toStdString());
+    }
     const QStringList arguments = QCoreApplication::arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) m_impl->arguments.push_back(arguments[i].toStdString());
 }

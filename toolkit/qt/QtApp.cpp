@@ -30,7 +30,8 @@ int px(int twips) { return toolkit::twipsToPixels(twips); }
 QtApp::QtApp(std::string title, std::unique_ptr<MessageBoxes> boxes)
     : Application(std::move(title)),
       m_context(std::make_unique<QObject>()),
-      m_boxes(boxes ? std::move(boxes) : std::make_unique<MessageBoxes>()) {
+      m_boxes(boxes ? std::move(boxes) : std::make_unique<MessageBoxes>()),
+      m_sound(this->title()) {
     // The program ends when no form is loaded, not when no window is visible.
     QApplication::setQuitOnLastWindowClosed(false);
     installFontStandIns();
@@ -169,17 +170,12 @@ void QtApp::centre(QWidget* window) const {
 void QtApp::formShown(toolkit::Form& form) {
     FormWindow* window = m_windows.count(&form) != 0 ? m_windows.at(&form) : nullptr;
     if (window == nullptr) return;
-    if (!m_soundPrepared) {
-        // The sound output connects to the audio server only once the window is on the screen.
+    if (!m_sound.started()) {
+        // The sound output loads its library and connects to the audio server only once the
+        // window is on the screen, and then on its own thread.
         window->onFirstPaint = [this] {
             QMetaObject::invokeMethod(
-                m_context.get(),
-                [this] {
-                    if (m_soundPrepared) return;
-                    m_soundPrepared = true;
-                    m_sound.prepare();
-                },
-                Qt::QueuedConnection);
+                m_context.get(), [this] { m_sound.start(); }, Qt::QueuedConnection);
         };
     }
     window->show();

@@ -3,12 +3,12 @@
 //
 // Implements every service and hook of Application with real windows: a fixed-size top-level
 // window per loaded form, a widget per element that draws (through the adapter of its kind, see
-// Adapters.h), a QTimer per timer, MessageBoxes for the Yes/No box and error reports, and QtSound
-// for sound. Handlers run one at a time: an error reported inside a handler is shown once that
-// handler has returned, and a fault thrown by a handler ends the program here, before it can reach
-// Qt. It does not create the QApplication, and does not provide the window icon, the
-// pointing-hand pointer or the alert sound: Program sets the first two, and the program ships the
-// third as a resource.
+// Adapters.h), a QTimer per timer, MessageBoxes for the Yes/No box and error reports, and
+// pulse::PulseSound for sound, started after the first paint. Handlers run one at a time: an error
+// reported inside a handler is shown once that handler has returned, and a fault thrown by a
+// handler ends the program here, before it can reach Qt. It does not create the QApplication, and
+// does not provide the window icon, the pointing-hand pointer or the alert sound: Program hands
+// all three in.
 #pragma once
 
 #include <QCursor>
@@ -23,10 +23,10 @@
 
 #include "toolkit/Application.h"
 #include "toolkit/Form.h"
+#include "toolkit/pulse/PulseSound.h"
 #include "toolkit/qt/Adapters.h"
 #include "toolkit/qt/FocusKeeper.h"
 #include "toolkit/qt/MessageBoxes.h"
-#include "toolkit/qt/QtSound.h"
 
 class QEventLoop;
 class QObject;
@@ -59,7 +59,9 @@ public:
     QWidget* widgetOf(const toolkit::Element& element) const;
     // The window of a loaded form, or null.
     QWidget* windowOf(const toolkit::Form& form) const;
-    QtSound& qtSound() { return m_sound; }
+    // The built-in alert, as the bytes of a WAV file; set it before the first window is shown.
+    void setAlertSound(std::string wavBytes) { m_sound.setAlert(std::move(wavBytes)); }
+    pulse::PulseSound& pulseSound() { return m_sound; }
 
     toolkit::Answer askYesNo(std::string_view prompt) override;
     void reportError(std::string_view message) override;
@@ -101,8 +103,7 @@ private:
     QEventLoop* m_loop = nullptr;
     QIcon m_icon;
     QCursor m_handCursor{Qt::PointingHandCursor};
-    QtSound m_sound;
-    bool m_soundPrepared = false;
+    pulse::PulseSound m_sound;
     int m_handlersRunning = 0;
     bool m_showingErrors = false;
     std::deque<std::string> m_pendingErrors;  // reported inside a handler, shown after it

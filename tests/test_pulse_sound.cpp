@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The PulseAudio sound output without a working server: nothing waits, and the program can end.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "tests/support/Fixtures.h"
+#include "toolkit/pulse/PulseSound.h"
+
+using kelvoran::test::TempDir;
+using kelvoran::toolkit::pulse::PulseSound;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+namespace {
+
+// PULSE_SERVER for the length of a test.
+class ServerAddress {
+public:
+    explicit ServerAddress(const std::string& address) { setenv("PULSE_SERVER", address.c_str(), 1); }
+    ~ServerAddress() { unsetenv("PULSE_SERVER"); }
+};
+
+// A Unix socket that takes connections and never says a word: the kernel queues them while
+// nothing accepts, or a thread accepts them and holds them open.
+class SilentServer {
+public:
+    SilentServer(const std::string& path, bool accepting) {
+        m_socket = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+        if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(m_socket, 16) != 0)
+            ADD_FAILURE() << "cannot listen on " << path;
+        if (accepting) m_thread = std::thread([this] { acceptAll(); });
+    }
+    ~SilentServer() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        for (int client : m_clients) close(client);
+        close(m_socket);
+    }
+    int accepted() const { return m_accepted; }
+
+private:
+    void acceptAll() {
+        while (!m_stop) {
+            pollfd wait{m_socket, POLLIN, 0};
+            if (poll(&wait, 1, 20) <= 0) continue;
+            const int client = accept(m_socket, nullptr, nullptr);
+            if (client < 0) continue;
+            m_clients.push_back(client);
+            ++m_accepted;
+        }
+    }
+    int m_socket = -1;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_accepted{0};
+    std::vector<int> m_clients;
+    std::thread m_thread;
+};
+
+Clock::duration timed(const std::function<void()>& call) {
+    const auto t0 = Clock::now();
+    call();
+    return Clock::now() - t0;
+}
+
+bool waitFor(const std::function<bool()>& test, Clock::duration limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (test()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return test();
+}
+
+// Far below the connection's deadline, far above what handing a cue over takes.
+constexpr auto kAtOnce = 200ms;
+constexpr auto kDeadline = 1000ms;
+
+}  // namespace
+
+TEST(PulseSound, NeverWaitsForAServerThatDoesNotAnswer) {
+    for (const bool accepting : {false, true}) {
+        SCOPED_TRACE(accepting ? "accepts and never answers" : "listens and never accepts");
+        TempDir dir;
+        kelvoran::test::writeWav(dir.file("cue.wav"));
+        SilentServer server(dir.file("native"), accepting);
+        ServerAddress address("unix:" + dir.file("native"));
+
+        auto output = std::make_unique<PulseSound>("Kelvoran test", kDeadline);
+        EXPECT_LT(timed([&] { output->start(); }), kAtOnce);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_LT(timed([&] { output->play(dir.file("cue.wav")); }), kAtOnce);
+            EXPECT_LT(timed([&] { output->alert(); }), kAtOnce);
+        }
+        EXPECT_EQ(output->state(), PulseSound::State::Connecting);
+        if (accepting) {
+            EXPECT_TRUE(waitFor([&] { return server.accepted() >= 1; }, 2s));
+        }
+        // Given up on at the deadline: silence, and the next cue tries again.
+        EXPECT_TRUE(waitFor([&] { return output->state() == PulseSound::State::Down; }, kDeadline + 2s));
+        EXPECT_LT(timed([&] { output->play(dir.file("cue.wav")); }), kAtOnce);
+        EXPECT_TRUE(waitFor([&] { return output->state() == PulseSound::State::Connecting; }, 2s));
+        if (accepting) {
+            EXPECT_TRUE(waitFor([&] { return server.accepted() >= 2; }, 2s));
+        }
+        // Ending while it still waits for an answer.
+        EXPECT_LT(timed([&] { output.reset(); }), kAtOnce);
+    }
+}
+
+TEST(PulseSound, NoServerMeansSilenceAndANewTryAtEachCue) {
+    TempDir dir;
+    kelvoran::test::writeWav(dir.file("cue.wav"));
+    ServerAddress address("unix:" + dir.file("nobody-listens-here"));
+    PulseSound output("Kelvoran test", kDeadline);
+    EXPECT_FALSE(output.started());
+    EXPECT_EQ(output.state(), PulseSound::State::NotStarted);
+    // The first cue starts it, if nothing has.
+    EXPECT_LT(timed([&] { output.play(dir.file("cue.wav")); }), kAtOnce);
+    EXPECT_TRUE(output.started());
+    EXPECT_TRUE(waitFor([&] { return output.state() == PulseSound::State::Down; }, 2s));
+    for (int i = 0; i < 3; ++i) EXPECT_LT(timed([&] { output.alert(); }), kAtOnce);
+    EXPECT_TRUE(waitFor([&] { return output.state() == PulseSound::State::Down; }, 2s));
+}
+
+TEST(PulseSound, AnOutputNeverStartedEndsAtOnce) {
+    auto output = std::make_unique<PulseSound>("Kelvoran test");
+    output->setAlert("not a sound");
+    EXPECT_LT(timed([&] { output.reset(); }), kAtOnce);
+}
