@@ -9,6 +9,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "bank/Jet.h"
 #include "bank/Sqlite.h"
@@ -25,6 +27,9 @@ std::expected<std::string, std::string> firstBytes(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == EACCES) return std::unexpected(kNoPermission);
+        if (errno == ELOOP) return std::unexpected("the path is a loop of symbolic links");
+        if (errno == ENAMETOOLONG) return std::unexpected("the path is too long");
+        if (errno == ENOTDIR) return std::unexpected("a part of the path is not a directory");
         return std::unexpected("the file does not exist");
     }
     if (S_ISDIR(st.st_mode)) return std::unexpected("the path is a directory, not a file");
@@ -39,6 +44,48 @@ std::expected<std::string, std::string> firstBytes(const std::string& path) {
     ::close(fd);
     if (got < 0) return std::unexpected(std::string("the file cannot be read (") + std::strerror(errno) + ")");
     return std::string(header.data(), static_cast<std::size_t>(got));
+}
+
+// The bank's own words for a failure of opening it or of reading it once open.
+toolkit::DataError worded(toolkit::DataError error, const char* what) {
+    error.text = std::string(what) + " the question bank \"" + error.file + "\": " + error.reason + ".";
+    return error;
+}
+
+// A bank's record source whose failures say that the open bank could not be read.
+class ReadWording final : public toolkit::RecordSource {
+public:
+    explicit ReadWording(std::unique_ptr<toolkit::RecordSource> inner) : m_inner(std::move(inner)) {}
+    std::expected<std::optional<std::vector<std::string>>, toolkit::DataError> row(long long position) override {
+        auto row = m_inner->row(position);
+        if (!row) return std::unexpected(worded(std::move(row.error()), "Cannot read"));
+        return row;
+    }
+    std::expected<long long, toolkit::DataError> count() override {
+        auto n = m_inner->count();
+        if (!n) return std::unexpected(worded(std::move(n.error()), "Cannot read"));
+        return n;
+    }
+
+private:
+    std::unique_ptr<toolkit::RecordSource> m_inner;
+};
+
+std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openReader(
+    const std::string& path, const std::string& source, const std::vector<std::string>& fields) {
+    auto bytes = firstBytes(path);
+    if (!bytes) return std::unexpected(toolkit::DataError{path, bytes.error()});
+    switch (sniff(*bytes)) {
+        case Format::Sqlite:
+            return openSqlite(path, source, fields);
+        case Format::Jet3:
+        case Format::Jet4:
+        case Format::Ace:
+            return openJet(path, source, fields);
+        case Format::Unknown:
+            break;
+    }
+    return std::unexpected(toolkit::DataError{path, "the file is not a SQLite database"});
 }
 
 }  // namespace
@@ -60,19 +107,9 @@ Format sniff(std::string_view bytes) {
 std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> open(const std::string& path,
                                                                                const std::string& source,
                                                                                const std::vector<std::string>& fields) {
-    auto bytes = firstBytes(path);
-    if (!bytes) return std::unexpected(toolkit::DataError{path, bytes.error()});
-    switch (sniff(*bytes)) {
-        case Format::Sqlite:
-            return openSqlite(path, source, fields);
-        case Format::Jet3:
-        case Format::Jet4:
-        case Format::Ace:
-            return openJet(path, source, fields);
-        case Format::Unknown:
-            break;
-    }
-    return std::unexpected(toolkit::DataError{path, "the file is not a SQLite database"});
+    auto opened = openReader(path, source, fields);
+    if (!opened) return std::unexpected(worded(std::move(opened.error()), "Cannot open"));
+    return std::make_unique<ReadWording>(std::move(*opened));
 }
 
 toolkit::RecordSourceOpener opener(std::string path) {

@@ -17,7 +17,9 @@ enum class Format { Sqlite, Jet3, Jet4, Ace, Unknown };
 Format sniff(std::string_view firstBytes);
 
 // Opens the record source `source` of the bank at `path`, shared and read-only, with `fields`.
-// A file that is missing, a directory, unreadable or of no known kind gives its reason.
+// A file that is missing, a directory, unreadable or of no known kind gives its reason. Every
+// failure, of the open or of a later read, comes with its message in the bank's own words
+// ("Cannot open the question bank ...", "Cannot read the question bank ...").
 std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> open(const std::string& path,
                                                                                const std::string& source,
                                                                                const std::vector<std::string>& fields);

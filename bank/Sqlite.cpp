@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -21,6 +22,16 @@ using toolkit::DataError;
 
 constexpr const char* kDamaged = "the file is damaged";
 constexpr const char* kNotDatabase = "the file is not a SQLite database";
+
+// How long one read of the bank may take. A real bank gives a row in well under a millisecond
+// and counts a million rows in about 50 ms; a view that computes without end (a recursive query
+// with no rows, or rows and then an endless tail) is stopped after this and reported. One second
+// is far above any honest read on a slow disk and short enough that the window does not seem to
+// hang. The wait for another program's lock (250 ms, below) fits well within it.
+constexpr std::chrono::milliseconds kReadDeadline{1000};
+// How many of SQLite's virtual-machine steps pass between two looks at the clock: some
+// microseconds of work, so a look costs nothing measurable.
+constexpr int kStepsBetweenLooks = 1000;
 
 // A SQL identifier in double quotes, inner quotes doubled, so no name can alter the statement.
 std::string quoted(const std::string& name) {
@@ -124,6 +135,7 @@ std::string text(sqlite3_stmt* stmt, int column) {
 class SqliteSource final : public toolkit::RecordSource {
 public:
     std::string path;
+    std::string source;
     sqlite3* db = nullptr;
     sqlite3_stmt* rowStmt = nullptr;
     sqlite3_stmt* countStmt = nullptr;
@@ -138,7 +150,18 @@ public:
     std::expected<std::optional<std::vector<std::string>>, DataError> row(long long position) override;
     std::expected<long long, DataError> count() override;
 
-    DataError failure(int code) const { return {path, reasonFor(db, code)}; }
+    DataError failure(int code) const {
+        if ((code & 0xff) == SQLITE_INTERRUPT)
+            return {path, "the table or view " + quoted(source) + " takes too long to read"};
+        return {path, reasonFor(db, code)};
+    }
+
+    // Starts the clock of one read; past the deadline SQLite stops it with SQLITE_INTERRUPT.
+    std::chrono::steady_clock::time_point deadline;
+    void startRead() { deadline = std::chrono::steady_clock::now() + kReadDeadline; }
+    static int pastDeadline(void* self) {
+        return std::chrono::steady_clock::now() > static_cast<SqliteSource*>(self)->deadline ? 1 : 0;
+    }
 
     // Prepared statements, and the read transaction they hold, are let go after every use so
     // that other programs may write to the bank between reads.
@@ -169,6 +192,8 @@ std::expected<std::unique_ptr<toolkit::RecordSource>, DataError> openSqlite(cons
 
         auto impl = std::make_unique<SqliteSource>();
         impl->path = path;
+        impl->source = source;
+        impl->startRead();
         int rc = sqlite3_open_v2(uri.c_str(), &impl->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc != SQLITE_OK) return std::unexpected(impl->failure(rc));
@@ -178,6 +203,7 @@ std::expected<std::unique_ptr<toolkit::RecordSource>, DataError> openSqlite(cons
         // A program saving the bank holds its lock for a moment; wait that long rather than fail,
         // but never long enough for the window to seem to hang.
         sqlite3_busy_timeout(impl->db, 250);
+        sqlite3_progress_handler(impl->db, kStepsBetweenLooks, &SqliteSource::pastDeadline, impl.get());
         rc = sqlite3_exec(impl->db, "PRAGMA mmap_size=0", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return std::unexpected(impl->failure(rc));
 
@@ -220,6 +246,7 @@ std::expected<std::optional<std::vector<std::string>>, DataError> SqliteSource::
     if (position < 0) return std::optional<std::vector<std::string>>{};
     try {
         Reset reset{rowStmt};
+        startRead();
         sqlite3_bind_int64(rowStmt, 1, position);
         int rc = sqlite3_step(rowStmt);
         if (rc == SQLITE_DONE) return std::optional<std::vector<std::string>>{};
@@ -239,6 +266,7 @@ std::expected<std::optional<std::vector<std::string>>, DataError> SqliteSource::
 
 std::expected<long long, DataError> SqliteSource::count() {
     Reset reset{countStmt};
+    startRead();
     int rc = sqlite3_step(countStmt);
     if (rc != SQLITE_ROW) return std::unexpected(failure(rc));
     return sqlite3_column_int64(countStmt, 0);

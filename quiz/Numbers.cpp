@@ -2,6 +2,7 @@
 // The lenient and the strict number readers.
 #include "quiz/Numbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -26,16 +27,47 @@ std::size_t exponentEnd(std::string_view s, std::size_t at, bool allowD) {
     return i > digits ? i : at;
 }
 
-// Converts a clean "[-]digits[.digits][e[-]digits]" text; overflow gives an infinity.
+// The power of ten of the first significant digit of a clean text: 2 for "123", -3 for "0.00123",
+// -12 for "0.0012e-9"; kept far from the int's limits, as a sum of saturating parts.
+long long leadingPower(const std::string& clean) {
+    constexpr long long kFar = 1'000'000'000;
+    std::size_t i = clean.empty() || clean.front() != '-' ? 0 : 1;
+    long long power = 0;
+    bool found = false;
+    bool seenPoint = false;
+    for (; i < clean.size() && clean[i] != 'e'; ++i) {
+        if (clean[i] == '.') {
+            seenPoint = true;
+        } else if (!found && clean[i] == '0') {
+            if (seenPoint) --power;  // a zero between the point and the first significant digit
+        } else if (!found) {
+            found = true;
+            power = seenPoint ? power - 1 : 0;
+        } else if (!seenPoint && power < kFar) {
+            ++power;
+        }
+    }
+    if (i < clean.size()) {
+        long long exponent = 0;
+        std::size_t j = i + 1;
+        const bool negative = j < clean.size() && clean[j] == '-';
+        if (j < clean.size() && (clean[j] == '-' || clean[j] == '+')) ++j;
+        for (; j < clean.size(); ++j) exponent = std::min(kFar, exponent * 10 + (clean[j] - '0'));
+        power += negative ? -exponent : exponent;
+    }
+    return power;
+}
+
+// Converts a clean "[-]digits[.digits][e[-]digits]" text, correctly rounded; a number beyond
+// the largest double gives an infinity, one below the smallest gives zero, both signed.
 double convert(const std::string& clean) {
     double value = 0;
     const auto [end, error] = std::from_chars(clean.data(), clean.data() + clean.size(), value);
     if (error == std::errc::result_out_of_range) {
-        // Too large gives an infinity of the right sign; too small is zero.
+        // Out of range either way: the size of the number, not the sign of its exponent, says
+        // which ("0.<330 zeros>1" is tiny, "1<330 zeros>e-5" is huge).
         const bool negative = !clean.empty() && clean.front() == '-';
-        const auto e = clean.find_first_of("eE");
-        const bool tiny = e != std::string::npos && clean.compare(e + 1, 1, "-") == 0;
-        if (tiny) return negative ? -0.0 : 0.0;
+        if (leadingPower(clean) < 0) return negative ? -0.0 : 0.0;
         return negative ? -HUGE_VAL : HUGE_VAL;
     }
     (void)end;

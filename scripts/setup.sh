@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian package that building, running and testing Kelvoran needs.
-# Safe to run again: packages already present are left alone.
+# Safe to run again: packages already present are left alone. With --fuzz it adds the compiler
+# that builds the fuzz programs (`make fuzz`), which nothing else needs.
 set -euo pipefail
 
 packages=(
@@ -22,6 +23,11 @@ packages=(
   # reading the real window through the accessibility bus
   python3 python3-pyatspi at-spi2-core
 )
+
+if [ "${1:-}" = "--fuzz" ]; then
+  # clang 14 cannot compile std::expected with g++ 12's library; clang 16 can.
+  packages+=(clang-16 libclang-rt-16-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

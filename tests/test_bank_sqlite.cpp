@@ -76,8 +76,10 @@ protected:
     std::map<std::string, std::string> contents() const {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-            std::string name = fs::relative(entry.path(), dir).string();
-            files[name] = entry.is_regular_file() ? readFile(entry.path()) : std::string("(not a file)");
+            std::string name = entry.path().lexically_relative(dir).string();
+            files[name] = entry.is_symlink()        ? "(a link to " + fs::read_symlink(entry.path()).string() + ")"
+                          : entry.is_regular_file() ? readFile(entry.path())
+                                                    : std::string("(not a file)");
         }
         return files;
     }
@@ -353,6 +355,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 kFields, "the file does not exist"},
                       ErrorCase{"EmptyPath", [](const fs::path&) { return fs::path(); }, kFields,
                                 "the file does not exist"},
+                      ErrorCase{"SymbolicLinkLoop",
+                                [](const fs::path& d) {
+                                    fs::create_symlink("b.sqlite", d / "a.sqlite");
+                                    fs::create_symlink("a.sqlite", d / "b.sqlite");
+                                    return d / "a.sqlite";
+                                },
+                                kFields, "the path is a loop of symbolic links"},
+                      ErrorCase{"FileAsFolder",
+                                [](const fs::path& d) {
+                                    writeFile(d / "plain", "x");
+                                    return d / "plain" / "bank.sqlite";
+                                },
+                                kFields, "a part of the path is not a directory"},
                       ErrorCase{"Directory",
                                 [](const fs::path& d) {
                                     fs::create_directory(d / "folder.sqlite");
@@ -470,9 +485,59 @@ TEST_F(BankDir, UnreadableFileIsReportedAsSuch) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another reason was given; 2: could not become an ordinary user";
 }
 
-TEST(DataError, MessageNamesTheFileAndTheReason) {
-    DataError error{"/x/y.sqlite", "the file does not exist"};
-    EXPECT_EQ(error.message(), "Cannot open the question bank \"/x/y.sqlite\": the file does not exist.");
+TEST_F(BankDir, MessagesSayWhetherTheBankCouldNotBeOpenedOrRead) {
+    const fs::path missing = dir / "y.sqlite";
+    auto unopened = kelvoran::bank::open(missing.string(), "QA", {"Question"});
+    ASSERT_FALSE(unopened);
+    EXPECT_EQ(unopened.error().message(),
+              "Cannot open the question bank \"" + missing.string() + "\": the file does not exist.");
+
+    const fs::path bank = dir / "Quiz.sqlite";
+    writeBank(bank, "CREATE TABLE QA(Question); INSERT INTO QA VALUES ('only');");
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"});
+    ASSERT_TRUE(source) << source.error().message();
+    fs::resize_file(bank, 50);  // spoilt under the open bank
+    auto row = (*source)->row(0);
+    ASSERT_FALSE(row);
+    EXPECT_EQ(row.error().message(),
+              "Cannot read the question bank \"" + bank.string() + "\": " + row.error().reason + ".");
+}
+
+TEST(DataError, WithoutWordsOfItsOwnTheMessageNamesTheFileAndTheReason) {
+    const DataError error{"/x/y.db", "the file is damaged"};
+    EXPECT_EQ(error.message(), "Cannot read \"/x/y.db\": the file is damaged.");
+}
+
+// A view that computes without end is stopped and reported, however many rows come first.
+TEST_F(BankDir, AViewThatNeverEndsIsStoppedAsTakingTooLong) {
+    const std::string endless =
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x AS Question FROM c";
+    struct Case {
+        const char* name;
+        std::string where;
+        int rows;  // rows read before the endless part
+    } cases[] = {{"never", " WHERE x < 0", 0}, {"five", " WHERE x <= 5 OR x > 1000000000000", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path bank = dir / (std::string(c.name) + ".sqlite");
+        writeBank(bank, "CREATE VIEW QA AS " + endless + c.where + ";");
+        auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"});
+        ASSERT_TRUE(source) << source.error().message();
+        for (int i = 0; i < c.rows; ++i) {
+            auto row = (*source)->row(i);
+            ASSERT_TRUE(row && row->has_value()) << i;
+            EXPECT_EQ(**row, Row{std::to_string(i + 1)});
+        }
+        const std::string why = "the table or view \"QA\" takes too long to read";
+        for (auto failed : {(*source)->row(c.rows).error(), (*source)->count().error()}) {
+            EXPECT_EQ(failed.reason, why);
+            EXPECT_EQ(failed.message(), "Cannot read the question bank \"" + bank.string() + "\": " + why + ".");
+        }
+        // A row before the endless part still reads afterwards: the view was not given up.
+        if (c.rows > 0) {
+            EXPECT_TRUE((*source)->row(0));
+        }
+    }
 }
 
 // ---- Damage found while reading ---------------------------------------------------------

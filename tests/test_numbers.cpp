@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "quiz/Numbers.h"
 
@@ -77,4 +78,30 @@ TEST(StrictNumber, FollowsTheRegionalFormat) {
     EXPECT_EQ(strictNumber("2,5", NumberFormat{}), 25.0);
     const NumberFormat noGroups{".", ""};
     EXPECT_FALSE(strictNumber("1,000", noGroups).has_value());
+}
+
+TEST(Numbers, OutOfRangeIsDecidedByTheSizeOfTheNumber) {
+    const std::string zeros(330, '0');
+    struct Case {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"0." + zeros + "1", 0.0},
+        {"-0." + zeros + "1", -0.0},
+        {"1" + zeros + "e-5", HUGE_VAL},
+        {"-1" + zeros + "e-5", -HUGE_VAL},
+        {"0." + zeros + "1e400", 1e69},
+        {"1" + zeros + "e-400", 1e-70},
+        {"0.0001e-400", 0.0},
+        {"000" + zeros + "5e-1", 0.5},
+        {"1e99999999999999999999", HUGE_VAL},
+        {"1e-99999999999999999999", 0.0},
+        {"0e99999999999999999999", 0.0},
+    };
+    for (const auto& c : cases) {
+        for (const double got : {TextValue(c.text), strictNumber(c.text, NumberFormat{".", ""}).value_or(NAN)}) {
+            EXPECT_EQ(got, c.value) << c.text;
+            EXPECT_EQ(std::signbit(got), std::signbit(c.value)) << c.text;
+        }
+    }
 }

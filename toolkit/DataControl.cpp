@@ -23,6 +23,7 @@ void DataControl::bindLabels() {
 
 void DataControl::open() {
     close();
+    m_failing = false;
     bindLabels();
     if (!m_opener) return;
     auto source = m_opener(std::string(design().recordSource), m_fields);
@@ -39,7 +40,12 @@ void DataControl::close() {
     m_position.reset();
 }
 
-void DataControl::fail(const DataError& error) { form().app().reportError(error.message()); }
+void DataControl::fail(const DataError& error) {
+    // One report for a run of failed reads: a quiz's move is several reads, and each would fail
+    // alike while the bank stays unreadable. The run ends at the next row that reads.
+    if (!m_failing) form().app().reportError(error.message());
+    m_failing = true;
+}
 
 void DataControl::showRow(const std::vector<std::string>& values) {
     for (std::size_t i = 0; i < m_bound.size() && i < values.size(); ++i) m_bound[i]->setCaption(values[i]);
@@ -49,11 +55,12 @@ bool DataControl::moveTo(long long position) {
     if (!m_source || position < 0) return false;
     auto row = m_source->row(position);
     if (!row) {
-        // A bank that breaks during play is reported once; the current row stays on screen.
-        m_source.reset();
+        // A read that fails (a lock held too long, a damaged page, a view that takes too long)
+        // leaves the current row on screen; the view stays open, so the next move tries again.
         fail(row.error());
         return false;
     }
+    m_failing = false;
     if (!row->has_value()) return false;
     m_position = position;
     showRow(**row);
@@ -71,10 +78,10 @@ long long DataControl::recordCount() {
     if (!m_source) return 0;
     auto n = m_source->count();
     if (!n) {
-        m_source.reset();
         fail(n.error());
         return 0;
     }
+    // A count says nothing of whether rows read again, so it leaves a run of failures going.
     return *n;
 }
 

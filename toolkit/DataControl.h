@@ -35,6 +35,8 @@ public:
     std::optional<long long> position() const { return m_position; }
     // Makes the first row current; false when there is none.
     bool moveFirst();
+    // A read that fails is reported (once for a run of failures), keeps the current row and
+    // leaves the view open, so that the next move reads again.
     // Moves `rows` forward from the current row; when there is no such row it stays and says so.
     bool move(long long rows);
     // Makes the row at `position` current; false (staying put) when there is no such row.
@@ -52,6 +54,7 @@ private:
     std::optional<long long> m_position;
     std::vector<std::string> m_fields;
     std::vector<Label*> m_bound;
+    bool m_failing = false;  // the last read failed and was reported
 };
 
 }  // namespace kelvoran::toolkit

@@ -11,12 +11,14 @@
 
 namespace kelvoran::toolkit {
 
-// Why a record source could not be read, in words for the user.
+// Why a record source could not be opened or read, in words for the user.
 struct DataError {
     std::string file;    // the database's path as given
     std::string reason;  // e.g. "the file does not exist", "there is no table or view \"QA\""
+    // The whole message, in the words of what the data is, when its opener has written one.
+    std::string text{};
     // One message naming the file and the reason.
-    std::string message() const { return "Cannot open the question bank \"" + file + "\": " + reason + "."; }
+    std::string message() const { return text.empty() ? "Cannot read \"" + file + "\": " + reason + "." : text; }
 };
 
 class RecordSource {

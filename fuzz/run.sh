@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs every fuzz program of build-fuzz/ (or those named) for FUZZ_SECONDS each, on a working
+# copy of its committed corpus; what it finds is left in build-fuzz/findings/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${FUZZ_SECONDS:-60}"
+targets=("$@")
+if [ "${#targets[@]}" -eq 0 ]; then
+  for program in build-fuzz/fuzz/fuzz_*; do targets+=("${program##*/fuzz_}"); done
+fi
+
+status=0
+for target in "${targets[@]}"; do
+  program="build-fuzz/fuzz/fuzz_$target"
+  work="build-fuzz/corpus/$target"
+  findings="build-fuzz/findings/$target"
+  mkdir -p "$work" "$findings"
+  cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
+  echo "== $target: $seconds s"
+  if ! "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$findings/" "$work" 2>"build-fuzz/$target.log"; then
+    echo "   found a fault: see build-fuzz/$target.log and $findings/"
+    status=1
+  fi
+  grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|^stat::new_units_added' "build-fuzz/$target.log" |
+    sed 's/^/   /' || true
+  grep -E 'Done [0-9]+ runs' "build-fuzz/$target.log" | tail -1 | sed 's/^/   /' || true
+done
+exit "$status"
