@@ -145,18 +145,68 @@ TEST_F(Windows, TheVerdictIsRedOnWhite) {
     EXPECT_EQ(qobject_cast<QLabel*>(verdict)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 
-TEST_F(Windows, EveryRemarkIsShownWhole) {
+// The height a label's text takes at its font, wrapped to its width inside its border.
+int textHeight(const QLabel* label) {
+    const QRect box = label->contentsRect();
+    return label->fontMetrics()
+        .boundingRect(QRect(0, 0, box.width(), 1 << 20), int(label->alignment()) | Qt::TextWordWrap, label->text())
+        .height();
+}
+
+TEST_F(Windows, EveryRemarkIsShownWholeInsideItsBox) {
     auto& verdict = quiz->element<kelvoran::toolkit::Label>("lblTF");
     auto* widget = qobject_cast<QLabel*>(this->widget(*quiz, "lblTF"));
     ASSERT_NE(widget, nullptr);
-    for (const char* text : {"Do something to your Brain!", "HEY, Are you ORMANTHUS !!", "CORRECT"}) {
+    for (const char* text : {"Do something to your Brain!", "HEY, Are you ORMANTHUS !!", "CORRECT", "WRONG"}) {
+        SCOPED_TRACE(text);
         verdict.setCaption(text);
-        EXPECT_GE(widget->height(), widget->heightForWidth(widget->width())) << text;
-        EXPECT_GE(widget->height(), 41) << text;              // never less than its designed 615 twips
-        EXPECT_LE(widget->geometry().bottom(), 400) << text;  // inside the window's grey frame
+        EXPECT_EQ(widget->geometry(), QRect(16, 352, 257, 41));  // its designed 3855 x 615 twips
+        EXPECT_EQ(widget->text(), text);
+        EXPECT_GE(widget->height(), widget->heightForWidth(widget->width()));
+        EXPECT_LE(textHeight(widget), widget->contentsRect().height());
+        // The box holds two lines of the remark's own size; no remark needs more.
+        EXPECT_LE(qRound(double(textHeight(widget)) / widget->fontMetrics().lineSpacing()), 2)
+            << textHeight(widget) << " pixels";
+        EXPECT_LE(widget->geometry().bottom(), 400);  // inside the window's grey frame
     }
-    verdict.setCaption("WRONG");
-    EXPECT_EQ(widget->height(), 41);
+}
+
+TEST_F(Windows, ALongQuestionStaysAboveTheAnswers) {
+    auto* question = qobject_cast<QLabel*>(widget(*quiz, "lblQue"));
+    ASSERT_NE(question, nullptr);
+    QWidget* window = app->windowOf(*quiz);
+    const struct {
+        const char* name;
+        std::string text;
+        bool cut;
+    } cases[] = {
+        // Longer than the bundled bank allows (110 letters), as another bank may hold: drawn smaller, whole.
+        {"long",
+         "Which of these is the name of the small river that runs past the old mill, under the three bridges "
+         "and out into the marshes by the grey sea?",
+         false},
+        {"far too long",
+         "Which of these is the name that was given, in the long years before anyone now living was born, to the "
+         "small river that runs past the old mill, under the three bridges, beside the church and the market, "
+         "through the water meadows where the cattle graze all summer, and out into the marshes by the grey sea?",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QString::fromStdString(c.text);
+        quiz->element<kelvoran::toolkit::Label>("lblQue").setCaption(c.text);
+        EXPECT_EQ(question->geometry(), QRect(112, 80, 332, 59));
+        EXPECT_LE(textHeight(question), question->contentsRect().height());
+        EXPECT_LT(QFontInfo(question->font()).pixelSize(), 16);
+        EXPECT_EQ(question->text().endsWith(QChar(0x2026)), c.cut) << question->text().toStdString();
+        EXPECT_EQ(question->toolTip(), text);
+        EXPECT_EQ(question->accessibleName(), text);
+        // Between the question's box and the line above the answers, only the white window shows.
+        const QImage shot = window->grab().toImage();
+        for (int y = 140; y < 150; ++y)
+            for (int x = 112; x < 444; ++x) ASSERT_EQ(shot.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+        save(window, (std::string("offscreen-question-") + (c.cut ? "cut" : "shrunk") + ".png").c_str());
+    }
 }
 
 TEST_F(Windows, FocusGoesFromAToQuitAndNoButtonIsDefault) {

@@ -9,6 +9,7 @@
 #include "tests/qt/Backend.h"
 #include "toolkit/qt/Fonts.h"
 #include "toolkit/qt/Palette.h"
+#include "toolkit/qt/Widgets.h"
 
 namespace kelvoran::test {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(QtBackend, LabelShowsItsCaptionAsPlainTextInItsColours) {
     EXPECT_GT(blue, 20);
 }
 
-TEST_F(QtBackend, AutoSizeLabelsGrowToTheRightAndWrappingLabelsDownwards) {
+TEST_F(QtBackend, AutoSizeLabelsGrowToTheRight) {
     form.load();
     for (std::string_view name : {"lblAuto", "lblAutoRight"}) {
         QLabel* l = label(name);
@@ -84,19 +85,94 @@ TEST_F(QtBackend, AutoSizeLabelsGrowToTheRightAndWrappingLabelsDownwards) {
         form.element<Label>(name).setCaption(std::string(form.find(name)->design().caption));
         EXPECT_EQ(l->geometry(), before) << name;
     }
-    // A wrapping label keeps its place and width; it grows downwards only when its text needs
-    // more lines than its box holds, and never shrinks below its box.
-    QLabel* wrap = label("lblWrap");
-    form.element<Label>("lblWrap").setCaption("Short");
-    EXPECT_EQ(wrap->geometry(), QRect(112, 280, 160, 40));
-    form.element<Label>("lblWrap").setCaption(
-        "A question long enough to need a third line and a fourth to be read, whatever the font");
-    EXPECT_EQ(wrap->geometry().topLeft(), QPoint(112, 280));
-    EXPECT_EQ(wrap->width(), 160);
-    EXPECT_GT(wrap->height(), 40);
-    EXPECT_EQ(wrap->height(), wrap->heightForWidth(160));
-    form.element<Label>("lblWrap").setCaption("Short again");
-    EXPECT_EQ(wrap->geometry(), QRect(112, 280, 160, 40));
+}
+
+// The height the label's text takes at its font, wrapped to its width inside its border.
+int textHeight(const QLabel* label, const QString& text) {
+    const QRect box = label->contentsRect();
+    return label->fontMetrics()
+        .boundingRect(QRect(0, 0, box.width(), 1 << 20), int(label->alignment()) | Qt::TextWordWrap, text)
+        .height();
+}
+
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+    return face == nullptr ? QString() : face->text(QAccessible::Name);
+}
+
+// How many pixels of the image in `area` are dark, as text is.
+int darkPixels(const QImage& image, const QRect& area) {
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++dark;
+    return dark;
+}
+
+TEST_F(QtBackend, WrappingLabelsKeepTheirTextInsideTheirBox) {
+    showActive();
+    auto* wrap = static_cast<qt::LabelWidget*>(label("lblWrap"));
+    auto& element = form.element<Label>("lblWrap");
+    const QRect box(112, 280, 160, 40);
+    // 12 points are 16 pixels; the smallest size is 70 % of that, rounded.
+    constexpr int kOwn = 16, kSmallest = 11;
+    // Beneath the box: the white window, where a label that grew would draw its later lines.
+    const QRect beneath(112, 321, 160, 30);
+    const struct {
+        const char* name;
+        QString text;
+        bool shrinks, cut;
+    } cases[] = {
+        {"short", "Short", false, false},
+        {"three lines at its own size", "A question long enough for three lines", true, false},
+        {"too long even at the smallest size",
+         "A question long enough to need a third line and a fourth to be read, whatever the font, and then some "
+         "more words that no size down to the smallest can hold in a box this small",
+         true, true},
+        {"short again", "Short again", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        element.setCaption(c.text.toStdString());
+        EXPECT_EQ(wrap->geometry(), box);
+        EXPECT_EQ(wrap->wholeText(), c.text);
+        EXPECT_LE(textHeight(wrap, wrap->text()), wrap->contentsRect().height());
+        const int pixels = QFontInfo(wrap->font()).pixelSize();
+        EXPECT_EQ(wrap->isTextCut(), c.cut);
+        if (!c.shrinks) {
+            EXPECT_EQ(pixels, kOwn);
+            EXPECT_EQ(wrap->text(), c.text);
+            EXPECT_TRUE(wrap->toolTip().isEmpty());
+        } else {
+            EXPECT_LT(pixels, kOwn);
+            EXPECT_GE(pixels, kSmallest);
+            EXPECT_EQ(wrap->toolTip(), c.text);
+            EXPECT_EQ(wrap->font().family(), wrap->ownFont().family());
+            EXPECT_EQ(wrap->font().bold(), wrap->ownFont().bold());
+        }
+        if (c.shrinks && !c.cut) {
+            // The largest size that fits: a pixel more does not.
+            EXPECT_EQ(wrap->text(), c.text);
+            QLabel bigger;
+            QFont font = wrap->font();
+            font.setPixelSize(pixels + 1);
+            bigger.setFont(font);
+            bigger.setFrameStyle(wrap->frameStyle());
+            bigger.resize(box.size());
+            EXPECT_GT(textHeight(&bigger, c.text), bigger.contentsRect().height());
+        }
+        if (c.cut) {
+            EXPECT_EQ(pixels, kSmallest);
+            ASSERT_TRUE(wrap->text().endsWith(QChar(0x2026))) << wrap->text().toStdString();
+            const QString shown = wrap->text().chopped(1);
+            EXPECT_TRUE(c.text.startsWith(shown)) << shown.toStdString();
+            // Cut between words, with at least two whole lines kept.
+            EXPECT_EQ(c.text.at(shown.size()), QLatin1Char(' ')) << shown.toStdString();
+            EXPECT_GE(textHeight(wrap, shown), 2 * wrap->fontMetrics().height());
+        }
+        EXPECT_EQ(accessibleName(wrap), c.text);
+        EXPECT_EQ(darkPixels(render(), beneath), 0);
+    }
 }
 
 TEST_F(QtBackend, PropertyChangesReachTheWidgets) {

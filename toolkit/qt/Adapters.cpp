@@ -50,9 +50,9 @@ public:
         const toolkit::ElementDesign& design = element.design();
         auto* label = new LabelWidget(window);
         label->setTextFormat(Qt::PlainText);
-        label->setText(captionText(element.caption()));
         label->setAlignment(alignmentOf(design.align));
         label->setWordWrap(design.wrap);
+        label->showText(captionText(element.caption()));
         label->setIndent(0);
         QPalette palette = label->palette();
         setLiveColor(palette, QPalette::WindowText, colorOf(design.fore, QPalette::ButtonText));
@@ -67,7 +67,7 @@ public:
     void place(const toolkit::Element& element, QWidget* widget) const override {
         const toolkit::ElementDesign& design = element.design();
         const QRect box = boxOf(element);
-        auto* label = static_cast<QLabel*>(widget);
+        auto* label = static_cast<LabelWidget*>(widget);
         if (design.autoSize) {
             // An auto-size label fits its text and keeps its left edge; a wrapping one keeps its
             // width too and only grows or shrinks downwards.
@@ -77,20 +77,14 @@ public:
                 label->setGeometry(QRect(box.topLeft(), label->sizeHint()));
             return;
         }
-        if (design.wrap) {
-            // A wrapping label never cuts its last line off: the stand-in fonts run a little larger
-            // than the designed ones, so a text that filled its box there may need a few pixels more
-            // here. It grows downwards only as far as its text needs.
-            const int needed = label->heightForWidth(box.width());
-            label->setGeometry(box.x(), box.y(), box.width(), std::max(box.height(), needed));
-            return;
-        }
+        // A wrapping label of fixed size keeps its text inside its box, over no other element.
+        label->setKeepsToBox(design.wrap);
         label->setGeometry(box);
     }
 
     void showCaption(const toolkit::Element& element, QWidget* widget) const override {
-        static_cast<QLabel*>(widget)->setText(captionText(element.caption()));
-        if (element.design().autoSize || element.design().wrap) place(element, widget);
+        static_cast<LabelWidget*>(widget)->showText(captionText(element.caption()));
+        if (element.design().autoSize) place(element, widget);
     }
 };
 

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The form window and the painted shapes and lines.
+// The form window, the label that keeps its text to its box, and the painted shapes and lines.
 #include "toolkit/qt/Widgets.h"
 
 #include <QCloseEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace kelvoran::toolkit::qt {
 
@@ -35,6 +39,106 @@ void LabelWidget::setBorder(QColor color) {
     setFrameStyle(color.isValid() ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
     setLineWidth(1);
     update();
+}
+
+void LabelWidget::setKeepsToBox(bool keeps) {
+    if (keeps == m_keepsToBox) return;
+    m_keepsToBox = keeps;
+    fit();
+}
+
+void LabelWidget::showText(const QString& text) {
+    m_text = text;
+    fit();
+}
+
+void LabelWidget::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void LabelWidget::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() != QEvent::FontChange || m_fitting) return;
+    m_ownFont = font();
+    fit();
+}
+
+bool LabelWidget::fits(const QFont& font, const QString& text) const {
+    // Measured as QLabel lays out plain text, inside the border.
+    const QRect box = contentsRect();
+    const QFontMetrics metrics(font, this);
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, box.width(), 1 << 20), int(alignment()) | Qt::TextWordWrap, text);
+    return needed.height() <= box.height() && needed.width() <= box.width();
+}
+
+QString LabelWidget::cut(const QFont& font) const {
+    // The lines the text breaks into at this size, as many as the box holds.
+    QString layoutText = m_text;
+    layoutText.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(layoutText, font, const_cast<LabelWidget*>(this));
+    QTextOption option(alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const QRect box = contentsRect();
+    std::vector<std::pair<int, int>> lines;  // start and length of each
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        if (y + line.height() > box.height()) break;
+        y += line.height();
+        lines.emplace_back(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    // The last line that fits keeps as many whole words as leave room for the ellipsis.
+    const QChar ellipsis(0x2026);
+    while (!lines.empty()) {
+        const auto [start, length] = lines.back();
+        const QString kept = m_text.left(start);
+        QString last = m_text.mid(start, length).trimmed();
+        for (;;) {
+            const QString shown = kept + last + ellipsis;
+            if (fits(font, shown)) return shown;
+            if (last.isEmpty()) break;
+            const qsizetype space = last.lastIndexOf(QLatin1Char(' '));
+            last = space > 0 ? last.left(space).trimmed() : last.chopped(1);
+        }
+        lines.pop_back();
+    }
+    return QString(ellipsis);
+}
+
+void LabelWidget::showFitted(const QFont& font, const QString& text, bool fitted) {
+    m_fitting = true;
+    if (this->font() != font) setFont(font);
+    m_fitting = false;
+    if (QLabel::text() != text) QLabel::setText(text);
+    const QString whole = fitted ? m_text : QString();
+    if (toolTip() != whole) setToolTip(whole);
+    if (accessibleName() != whole) setAccessibleName(whole);
+}
+
+void LabelWidget::fit() {
+    m_cut = false;
+    if (!m_keepsToBox || m_text.isEmpty() || fits(m_ownFont, m_text)) {
+        showFitted(m_ownFont, m_text, false);
+        return;
+    }
+    // Fonts are drawn in whole pixels: each smaller size is one pixel less.
+    const int own = QFontInfo(m_ownFont).pixelSize();
+    const int smallest = std::max(1, qRound(own * kSmallestScale));
+    QFont smaller = m_ownFont;
+    for (int pixels = own - 1; pixels >= smallest; --pixels) {
+        smaller.setPixelSize(pixels);
+        if (fits(smaller, m_text)) {
+            showFitted(smaller, m_text, true);
+            return;
+        }
+    }
+    m_cut = true;
+    showFitted(smaller, cut(smaller), true);
 }
 
 void LabelWidget::paintEvent(QPaintEvent* event) {

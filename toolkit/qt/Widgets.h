@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The widgets that draw a form: its window and the painted shapes and lines.
+// The widgets that draw a form: its window, its labels and the painted shapes and lines.
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QWidget>
 #include <functional>
@@ -23,17 +24,46 @@ protected:
 };
 
 // A label whose single border is drawn in its own colour, not in the colour of its text.
+//
+// A label that keeps to its box (a wrapping one of fixed size) never draws its text beyond it:
+// a text that does not fit at the label's own font is drawn at the largest smaller size that
+// fits, down to kSmallestScale of it, a pixel at a time; beyond that, at that smallest
+// size, cut after its last whole line that fits, which ends in an ellipsis. Whenever the text is
+// shrunk or cut, the whole of it is the label's tooltip and accessible name.
 class LabelWidget final : public QLabel {
 public:
+    static constexpr double kSmallestScale = 0.7;
+
     explicit LabelWidget(QWidget* parent);
     // A 1-pixel box around the label; an invalid colour: none.
     void setBorder(QColor color);
+    // Whether the text is fitted to the box as above; otherwise it is shown as it is.
+    void setKeepsToBox(bool keeps);
+    // The text to show (use this, not setText, so that it can be fitted).
+    void showText(const QString& text);
+    // The whole text, as given to showText.
+    const QString& wholeText() const { return m_text; }
+    // The label's font as set from outside, before any fitting.
+    const QFont& ownFont() const { return m_ownFont; }
+    bool isTextCut() const { return m_cut; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void fit();
+    bool fits(const QFont& font, const QString& text) const;
+    QString cut(const QFont& font) const;
+    void showFitted(const QFont& font, const QString& text, bool fitted);
+
     QColor m_border;
+    QString m_text;
+    QFont m_ownFont;
+    bool m_keepsToBox = false;
+    bool m_fitting = false;  // the font being set is the fitted one, not a new font of the label
+    bool m_cut = false;
 };
 
 // A rectangle outline `lineWidth` pixels wide inside the widget's box, never filled. In invert mode
