@@ -1,22 +1,42 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Set up, build, run and test Kelvoran. Each target installs what is missing first.
-.PHONY: setup build run test bench fuzz clean
+# Set up, build, run, test and package Kelvoran. Each target installs what is missing first.
+.PHONY: help setup setup-test build run test bench deb fuzz clean
+
+help:
+	@echo "make run    build the program alone and play the bundled bank (installs what building needs)"
+	@echo "make test   build everything and run every test (installs the test tools too)"
+	@echo "make build  build everything into build/ without running anything"
+	@echo "make bench  print the benchmarks' figures"
+	@echo "make deb    build the Debian package into build-deb/"
+	@echo "make fuzz   build the fuzz programs with clang++-16 and run each for FUZZ_SECONDS (60)"
+	@echo "make clean  remove the build folders"
 
 setup:
 	bash scripts/setup.sh
+
+setup-test:
+	bash scripts/setup.sh --test
 
 build: setup
 	cmake --preset default
 	cmake --build --preset default
 
-run: build
-	./build/kelvoran build/Quiz.sqlite
+# Only the program and what it plays with (its cues and the bundled bank); no test, no benchmark.
+run: setup
+	cmake --preset default
+	cmake --build --preset default --target kelvoran
+	./build/kelvoran
 
-test: build
+test: setup-test
+	cmake --preset default
+	cmake --build --preset default
 	ctest --preset default
 
-bench: build
+bench: setup-test build
 	bash bench/run.sh
+
+deb: setup-test
+	bash scripts/deb.sh build-deb
 
 # Builds the libFuzzer programs with clang++-16 and runs each for FUZZ_SECONDS (default 60).
 fuzz:
@@ -26,4 +46,4 @@ fuzz:
 	bash fuzz/run.sh
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-ci build-asan build-fuzz build-deb

@@ -1,29 +1,49 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Kelvoran: chooses the bank, starts the Qt backend, shows the quiz window and runs.
+// Kelvoran: reads the command line, chooses the bank, starts the Qt backend, shows the quiz window and runs.
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/CommandLine.h"
+#include "toolkit/Application.h"
 #include "toolkit/qt/Program.h"
 #include "windows/Designs.h"
 #include "windows/Forms.h"
 
 int main(int argc, char** argv) {
-    kelvoran::toolkit::qt::Program program(argc, argv, std::string(kelvoran::windows::kAppTitle),
+    using kelvoran::app::Command;
+    // The command line is read before the toolkit starts: --help and --version need no display,
+    // and the toolkit is given none of the arguments, so that it takes none of them as its own.
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const Command command = kelvoran::app::parseCommandLine(arguments);
+    switch (command.action) {
+        case Command::Action::Help:
+            std::cout << kelvoran::app::helpText() << std::flush;
+            return std::cout ? 0 : 1;
+        case Command::Action::Version:
+            std::cout << kelvoran::app::versionText() << std::flush;
+            return std::cout ? 0 : 1;
+        case Command::Action::UsageError:
+            std::cerr << "kelvoran: " << command.error << '\n'
+                      << kelvoran::app::usageText() << "Try 'kelvoran --help' for more.\n";
+            return 2;
+        case Command::Action::Play:
+            break;
+    }
+    const std::string bank =
+        command.bank ? *command.bank
+                     : kelvoran::app::defaultBank(kelvoran::toolkit::executableDirectory(), KELVORAN_INSTALLED_BANK);
+
+    kelvoran::toolkit::qt::Program program(argc > 0 ? argv[0] : nullptr, std::string(kelvoran::windows::kAppTitle),
                                            {
                                                .icons = {":/kelvoran/icon16.xpm", ":/kelvoran/icon32.xpm"},
                                                .handCursor = ":/kelvoran/hand.xpm",
                                                .handHotSpotX = 12,
                                                .handHotSpotY = 1,
                                                .alertSound = ":/kelvoran/alert.wav",
+                                               .desktopFileName = KELVORAN_APP_ID,
                                            });
-    // One optional argument: the bank to play. Qt has already taken its own options.
-    const auto& arguments = program.arguments();
-    if (arguments.size() > 1) {
-        std::cerr << "usage: kelvoran [QUESTION-BANK.sqlite]\n";
-        return 2;
-    }
-    const std::string bank = arguments.empty() ? std::string(KELVORAN_DEFAULT_BANK) : arguments.front();
-
     kelvoran::windows::Tarnwick credits(program.app());
     kelvoran::windows::QuizWindow quiz(program.app(), bank, credits);
     quiz.show();

@@ -95,11 +95,11 @@ double TextValue(std::string_view text) {
         std::string fraction;
         while (i < s.size() && isDigit(s[i])) fraction.push_back(s[i++]);
         digits += fraction.size();
-        if (!fraction.empty()) clean += "." + fraction;
+        if (!fraction.empty()) clean.append(1, '.').append(fraction);
     }
     if (digits == 0) return 0;
     const std::size_t end = exponentEnd(s, i, true);
-    if (end > i) clean += "e" + s.substr(i + 1, end - i - 1);
+    if (end > i) clean.append(1, 'e').append(s, i + 1, end - i - 1);
     return convert(clean);
 }
 
@@ -134,11 +134,11 @@ std::optional<double> strictNumber(std::string_view text, const toolkit::NumberF
         std::string fraction;
         while (i < text.size() && isDigit(text[i])) fraction.push_back(text[i++]);
         digits += fraction.size();
-        if (!fraction.empty()) clean += "." + fraction;
+        if (!fraction.empty()) clean.append(1, '.').append(fraction);
     }
     if (digits == 0) return std::nullopt;
     const std::size_t end = exponentEnd(text, i, false);
-    if (end > i) clean += "e" + std::string(text.substr(i + 1, end - i - 1));
+    if (end > i) clean.append(1, 'e').append(text.substr(i + 1, end - i - 1));
     if (end != text.size()) return std::nullopt;
     return convert(clean);
 }

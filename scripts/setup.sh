@@ -1,33 +1,44 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs every Debian package that building, running and testing Kelvoran needs.
-# Safe to run again: packages already present are left alone. With --fuzz it adds the compiler
-# that builds the fuzz programs (`make fuzz`), which nothing else needs.
+# Installs the Debian packages that building and running Kelvoran need; with --test, also those
+# that testing, benchmarking and packaging it need; with --fuzz, the compiler that builds the
+# fuzz programs (`make fuzz`), which nothing else needs.
+# Safe to run again: packages already present are left alone.
 set -euo pipefail
 
 packages=(
   # build
   build-essential cmake ninja-build pkg-config
   # toolkit, sound and question bank
-  qt6-base-dev libpulse-dev libsqlite3-dev sqlite3 mdbtools-dev
+  qt6-base-dev libpulse-dev libsqlite3-dev mdbtools-dev
   # what the program loads at run time: Qt's plugins, and PulseAudio's client library for sound
   qt6-qpa-plugins libpulse0
-  # the layout check of .ci/run
-  clang-format git
-  # tests and benchmarks
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts standing in for the design's fonts
   fonts-liberation2 fonts-comic-neue fonts-ocr-b fonts-quicksand fonts-cabin fonts-wine fonts-dejavu-core
+)
+test_packages=(
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
+  # the layout check of .ci/run
+  clang-format git
   # a real window, clicks, screenshots and a null audio sink for the end-to-end tests
-  xvfb xauth xdotool imagemagick x11-utils dbus dbus-x11 pulseaudio pulseaudio-utils sox
+  xvfb xauth xdotool imagemagick x11-utils dbus dbus-x11 pulseaudio pulseaudio-utils sox strace
   # reading the real window through the accessibility bus
   python3 python3-pyatspi at-spi2-core
+  # the install: the freedesktop validators, the manual, the icons' sources, the Debian package
+  desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev
 )
 
-if [ "${1:-}" = "--fuzz" ]; then
+case "${1:-}" in
+  "") ;;
+  --test) packages+=("${test_packages[@]}") ;;
   # clang 14 cannot compile std::expected with g++ 12's library; clang 16 can.
-  packages+=(clang-16 libclang-rt-16-dev)
-fi
+  --fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
+  *)
+    echo "usage: scripts/setup.sh [--test | --fuzz]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -311,7 +311,8 @@ TEST_F(QuizTest, TheRightAnswerFieldIsReadAsAWholeNumber) {
 
 TEST_F(QuizTest, ARightAnswerOfAnyTextStillEndsTheQuiz) {
     std::vector<QuestionRow> rows = numberedRows(100);
-    for (std::size_t i = 0; i < rows.size(); i += 3) rows[i].correct = "x";
+    for (std::size_t i = 0; i < rows.size(); i += 3)
+        rows[i].correct.emplace("x");  // not `= "x"`: g++ 12 warns falsely of an overlapping copy
     start(rows);
     play(10);
     app.advance(2000ms);

@@ -1,27 +1,81 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Qt program: the application object, the icon and pointer, the command line.
+// The Qt program: the application object, the icon and pointer, and starting without a display.
 #include "toolkit/qt/Program.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
-#include <QStringList>
+#include <QString>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 
 #include "toolkit/qt/QtApp.h"
 
 namespace kelvoran::toolkit::qt {
 
-struct Program::Impl {
-    Impl(int& argc, char** argv, std::string title) : qt(argc, argv), app(std::move(title)) {}
-    QApplication qt;  // first in, last out: every widget needs it
-    QtApp app;
-    std::vector<std::string> arguments;
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// Qt ends with abort() when no window system can be reached; while the application object is
+// being made, a fatal message is that failure, and the program says so plainly and exits instead.
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (g_previousHandler != nullptr) {
+            g_previousHandler(type, context, message);
+        } else {
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        }
+        return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool noneSet = (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
+    if (noneSet) {
+        std::fputs(
+            "kelvoran: cannot open a window: no display is set (DISPLAY and WAYLAND_DISPLAY are empty).\n"
+            "Start it from a desktop session, or see 'kelvoran --help'.\n",
+            stderr);
+    } else {
+        std::fprintf(stderr, "kelvoran: cannot open a window on the display (DISPLAY=%s, WAYLAND_DISPLAY=%s).\n",
+                     display != nullptr ? display : "", wayland != nullptr ? wayland : "");
+    }
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Holds the start-up handler for as long as the application object is being made.
+struct StartupMessages {
+    StartupMessages() { g_previousHandler = qInstallMessageHandler(startupMessageHandler); }
+    void end() { qInstallMessageHandler(g_previousHandler); }
 };
 
-Program::Program(int& argc, char** argv, std::string title, const ProgramAssets& assets)
-    : m_impl(std::make_unique<Impl>(argc, argv, std::move(title))) {
+}  // namespace
+
+struct Program::Impl {
+    Impl(const char* programName, std::string title)
+        : name(programName != nullptr ? programName : "kelvoran"),
+          argv{name.data(), nullptr},
+          qt(argc, argv.data()),
+          app(std::move(title)) {
+        startup.end();
+    }
+    std::string name;
+    int argc = 1;
+    std::array<char*, 2> argv;
+    StartupMessages startup;
+    QApplication qt;  // after its arguments, which it keeps; before the backend, which needs it
+    QtApp app;
+};
+
+Program::Program(const char* programName, std::string title, const ProgramAssets& assets)
+    : m_impl(std::make_unique<Impl>(programName, std::move(title))) {
+    if (!assets.desktopFileName.empty())
+        QGuiApplication::setDesktopFileName(QString::fromStdString(assets.desktopFileName));
     QIcon icon;
     for (const std::string& path : assets.icons) icon.addFile(QString::fromStdString(path));
     if (!icon.isNull()) {
@@ -35,13 +89,10 @@ Program::Program(int& argc, char** argv, std::string title, const ProgramAssets&
         QFile alert(QString::fromStdString(assets.alertSound));
         if (alert.open(QIODevice::ReadOnly)) m_impl->app.setAlertSound(alert.readAll().toStdString());
     }
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) m_impl->arguments.push_back(arguments[i].toStdString());
 }
 
 Program::~Program() = default;
 
-const std::vector<std::string>& Program::arguments() const { return m_impl->arguments; }
 toolkit::Application& Program::app() { return m_impl->app; }
 int Program::run() { return m_impl->app.run(); }
 

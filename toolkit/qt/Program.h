@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt program around the backend: the QApplication, the backend with its icon and pointer,
-// the command line left after Qt's own options, and the event loop. Its header names no Qt type,
-// so the program's main needs no Qt header.
+// and the event loop. Its header names no Qt type, so the program's main needs no Qt header.
 #pragma once
 
 #include <memory>
@@ -18,19 +17,20 @@ struct ProgramAssets {
     std::string handCursor;          // the pointing hand; empty or unreadable: Qt's own
     int handHotSpotX = -1;           // -1: the middle of the pointer
     int handHotSpotY = -1;
-    std::string alertSound;  // a WAV file, sounded for a cue that cannot be played; empty: silence
+    std::string alertSound;       // a WAV file, sounded for a cue that cannot be played; empty: silence
+    std::string desktopFileName;  // the desktop entry's name without ".desktop": the window's icon and app id
 };
 
 class Program {
 public:
-    // `argc` and `argv` must outlive the program, as main's own do.
-    Program(int& argc, char** argv, std::string title, const ProgramAssets& assets);
+    // Qt is given the program's name alone: the program reads its own command line, and none of
+    // its arguments may be taken for a Qt option. Without a display the program says so on
+    // standard error and exits with status 1, rather than abort as Qt does.
+    Program(const char* programName, std::string title, const ProgramAssets& assets);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // The arguments after the program's name, once Qt has taken the options it knows.
-    const std::vector<std::string>& arguments() const;
     toolkit::Application& app();
     // Runs until no form is loaded; the exit code.
     int run();

@@ -297,6 +297,8 @@ toolkit::Answer QtApp::askYesNo(std::string_view prompt) {
 }
 
 void QtApp::reportError(std::string_view message) {
+    // Said on standard error too, for whoever started the program from a terminal or a script.
+    std::cerr << "kelvoran: " << message << std::endl;
     m_pendingErrors.emplace_back(message);
     // Inside a handler the box waits for it to return: its event loop would run other handlers
     // inside this one.
