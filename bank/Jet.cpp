@@ -28,8 +28,10 @@ using Row = std::vector<std::string>;
 constexpr const char* kDamaged = "the file is damaged";
 constexpr const char* kAceUnreadable =
     "the file is an Access 2007 or later database (ACE), which this program cannot read";
-// The longest text read from one field; a longer Memo is cut there.
-constexpr std::size_t kBindSize = std::size_t{1} << 20;
+// The longest text read from one field, in bytes; a longer Memo is cut there, at a character's
+// end. libmdb makes a buffer of this size for every text it converts, so a megabyte here would
+// cost milliseconds a row.
+constexpr std::size_t kBindSize = std::size_t{1} << 16;
 // Rows read when the bank opens: every position a quiz can reach (pick lands on 1..99).
 constexpr long long kFirstWindow = 100;
 constexpr long long kLargestWindow = 65536;
@@ -96,7 +98,9 @@ std::string currency(std::int64_t units) {
     const bool negative = units < 0;
     const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-    std::string out = (negative ? "-" : "") + std::to_string(magnitude / 10000);
+    // Appended, not `"-" + ...`: g++ 12 warns falsely of an overlapping copy in operator+.
+    std::string out(negative ? "-" : "");
+    out += std::to_string(magnitude / 10000);
     std::string fraction = std::to_string(magnitude % 10000);
     fraction.insert(0, 4 - fraction.size(), '0');
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Prints the project's figures: opening and moving in banks of 100 and 1,000,000 rows, a whole
+# Prints the project's figures: opening and moving in banks of 100 and 1,000,000 rows, SQLite and
+# Access (with how the large Access banks compare with the small one), a whole
 # headless quiz, and the time to the first shown window of the program against a bare Qt window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,6 +9,7 @@ build=${BUILD:-build}
 
 "$build/bench/bench_bank"
 "$build/bench/bench_quiz"
+"$build/bench/bench_jet"
 
 # Start-up: from launch until the window is mapped, under Xvfb, median of several runs.
 runs=${RUNS:-7}
