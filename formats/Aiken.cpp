@@ -149,6 +149,8 @@ Written writeAiken(const std::vector<Question>& questions) {
         out += "\n\n";
     }
     if (!problems.empty()) return std::unexpected(std::move(problems));
+    // A question that begins with a byte-order mark keeps it behind the file's own.
+    if (out.starts_with("\xEF\xBB\xBF")) out.insert(0, "\xEF\xBB\xBF");
     return out;
 }
 

@@ -196,8 +196,7 @@ Reading readCsv(std::string_view bytes) {
                       "Correct is \"" + correct + "\"; it must name the right answer as 0 to 3 or A to D");
             continue;
         }
-        q.qno = header->columns[0] >= 0 ? column(*record, bank::Field::Qno)
-                                        : std::to_string(out.questions.size() + 1);
+        q.qno = header->columns[0] >= 0 ? column(*record, bank::Field::Qno) : std::to_string(out.questions.size() + 1);
         out.questions.push_back(std::move(q));
     }
     return out;

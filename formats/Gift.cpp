@@ -315,6 +315,8 @@ Written writeGift(const std::vector<Question>& questions) {
         if (q.qno != std::to_string(i + 1))
             refuse("GIFT numbers questions by their place, so it cannot keep this Qno; export to csv to keep it");
         if (!right) refuse("Correct \"" + q.correct + "\" names no answer 0..3, and GIFT needs one");
+        if (std::ranges::any_of(q.answers, [](const std::string& a) { return a.find("->") != std::string::npos; }))
+            refuse("an answer holds \"->\", which GIFT reads as a matching question: export to csv");
         if (!holdable(q.text) || std::ranges::any_of(q.answers, [&](const std::string& a) { return !holdable(a); }))
             refuse(
                 "a text has blanks at an end, blanks in a row, a tab or a carriage return; GIFT cannot hold it: "

@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     (void)guessFormat(bytes);
     const Reading r = readAs(Format::KELVORAN_FORMAT, bytes);
-    const long lines = static_cast<long>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    // Line ends as XML counts them too: LF, CR LF or a lone CR.
+    const long lines =
+        static_cast<long>(std::count(bytes.begin(), bytes.end(), '\n') + std::count(bytes.begin(), bytes.end(), '\r')) +
+        1;
     for (const Problem& p : r.problems)
         if (p.line < 0 || p.line > lines || p.message.empty()) fault("a problem points outside the file");
     if (r.hasErrors()) return 0;

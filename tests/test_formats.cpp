@@ -273,8 +273,9 @@ TEST(GuessFormat, SaysWhenItCannotTell) {
 // special characters, letters beyond ASCII, and answers that look like marks.
 std::vector<Question> awkwardBank() {
     return {
-        row("1", "Who developed this quiz?", {"Ann \"Quotes\" O'Neil", "Bo, the comma", "Tarnwick; Vevorodivo", "Zoë"},
-            "2"),
+        // A byte-order mark that belongs to the text, not to the file.
+        row("1", "\xEF\xBB\xBFWho developed this quiz?",
+            {"Ann \"Quotes\" O'Neil", "Bo, the comma", "Tarnwick; Vevorodivo", "Zoë"}, "2"),
         row("2", "Is <b>bold</b> &amp; kept?", {"Yes, <b>exactly</b>", "No {really}", "~ maybe =", "It's #1: \\ok"},
             "0"),
         row("3", "-5 + 3 equals what?", {"-2", "* 2", "A. -8", "ANSWER: 8"}, "3"),
@@ -336,6 +337,7 @@ TEST(RoundTrip, OtherFormatsNameTheRowsTheyCannotHold) {
         row("3", "A Correct that names no answer", {"a", "b", "c", "d"}, "x"),
         row("4", "Two\nlines", {"a", "b", "c", "d"}, "0"),
         row("5", "Blank at the end ", {"a", "b", "c", "d"}, "0"),
+        row("6", "An arrow", {"a -> b", "b", "c", "d"}, "0"),  // GIFT reads it as matching
     };
     const struct {
         Format format;
@@ -343,7 +345,7 @@ TEST(RoundTrip, OtherFormatsNameTheRowsTheyCannotHold) {
     } cases[] = {
         {Format::Text, {1, 2, 3, 4}},
         {Format::Aiken, {1, 2, 3, 4}},
-        {Format::Gift, {1, 2, 4}},  // GIFT writes a line break as "\n"
+        {Format::Gift, {1, 2, 4, 5}},  // GIFT writes a line break as "\n"
         {Format::Csv, {2}},
     };
     for (const auto& c : cases) {
