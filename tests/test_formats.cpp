@@ -384,6 +384,22 @@ TEST(RoundTrip, ThroughASqliteBank) {
     expectRows(back.questions, bank);
 }
 
+TEST(RoundTrip, AccessBanksReadAsTheirSqliteTwins) {
+    for (const char* name : {"sample12", "textcorrect", "unicode", "nulls", "memo"}) {
+        const Reading sqlite = readDatabase(std::string(KELVORAN_MDB_FIXTURES) + "/" + name + ".sqlite");
+        ASSERT_FALSE(sqlite.hasErrors()) << name << "\n" << errorsOf(sqlite);
+        for (const char* engine : {"_jet3.mdb", "_jet4.mdb"}) {
+            const std::string path = std::string(KELVORAN_MDB_FIXTURES) + "/" + name + engine;
+            if (!fs::exists(path)) continue;
+            SCOPED_TRACE(path);
+            const Reading access = readDatabase(path);
+            EXPECT_FALSE(access.hasErrors()) << errorsOf(access);
+            EXPECT_TRUE(access.fromDatabase);
+            expectRows(access.questions, sqlite.questions);
+        }
+    }
+}
+
 // ---- what check knows about the quiz -------------------------------------------------------
 
 // Measures by counting: a question of more than 30 characters needs two lines where the box holds
