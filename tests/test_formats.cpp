@@ -503,6 +503,18 @@ TEST(CheckQuiz, NamesLinesForInputFilesAndRowsForDatabases) {
               "bank.sqlite:row 2 (Qno 2): warning: answers A and D are the same (\"-2\")");
 }
 
+TEST(CheckQuiz, EachProblemIsOneLine) {
+    auto bank = numbered(100);
+    bank[3] = row("4\n5", "Q", {"two\nlines", "b", "c", "TWO\nLINES"}, "x\r\n\x01");
+    std::vector<Problem> problems;
+    checkQuiz(bank, true, nullptr, problems);
+    ASSERT_EQ(problems.size(), 2u);
+    for (const Problem& p : problems) EXPECT_EQ(describe(p, "b.sqlite").find_first_of("\r\n\x01"), std::string::npos);
+    EXPECT_EQ(describe(problems[0], "b.sqlite"),
+              "b.sqlite:row 4 (Qno 4\\n5): warning: Correct \"x\\r\\n?\" is not 0, 1, 2 or 3, so every answer to this "
+              "question counts as wrong");
+}
+
 TEST(CheckQuiz, FindsRepeatedQuestionsInOnePass) {
     // Every question of a large bank twice: each repeat names the first.
     auto bank = numbered(20000);
