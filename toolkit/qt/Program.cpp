@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "toolkit/qt/QtApp.h"
 
@@ -48,6 +49,30 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     std::_Exit(1);
 }
 
+// An XPM image read by Qt's own XPM reader. Loading it by file name would first make Qt look
+// through every image-format plugin on the system (and load some, libjpeg with them) before the
+// first paint; the XPM reader is built into Qt and needs none of them. The file is the XPM's C
+// source: its string literals, in order, are the image.
+QPixmap xpmPixmap(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray source = file.readAll();
+    std::vector<QByteArray> lines;
+    qsizetype at = 0;
+    while ((at = source.indexOf('"', at)) >= 0) {
+        const qsizetype end = source.indexOf('"', at + 1);
+        if (end < 0) break;
+        lines.push_back(source.mid(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    if (lines.empty()) return {};
+    std::vector<const char*> rows;
+    rows.reserve(lines.size() + 1);
+    for (const QByteArray& line : lines) rows.push_back(line.constData());
+    rows.push_back(nullptr);
+    return QPixmap(rows.data());
+}
+
 // Holds the start-up handler for as long as the application object is being made.
 struct StartupMessages {
     StartupMessages() { g_previousHandler = qInstallMessageHandler(startupMessageHandler); }
@@ -77,13 +102,16 @@ Program::Program(const char* programName, std::string title, const ProgramAssets
     if (!assets.desktopFileName.empty())
         QGuiApplication::setDesktopFileName(QString::fromStdString(assets.desktopFileName));
     QIcon icon;
-    for (const std::string& path : assets.icons) icon.addFile(QString::fromStdString(path));
+    for (const std::string& path : assets.icons) {
+        const QPixmap pixmap = xpmPixmap(path);
+        if (!pixmap.isNull()) icon.addPixmap(pixmap);
+    }
     if (!icon.isNull()) {
         // The message boxes take the application's icon, the forms the backend's.
         QApplication::setWindowIcon(icon);
         m_impl->app.setWindowIcon(icon);
     }
-    const QPixmap hand(QString::fromStdString(assets.handCursor));
+    const QPixmap hand = xpmPixmap(assets.handCursor);
     if (!hand.isNull()) m_impl->app.setHandCursor(QCursor(hand, assets.handHotSpotX, assets.handHotSpotY));
     if (!assets.alertSound.empty()) {
         QFile alert(QString::fromStdString(assets.alertSound));

@@ -13,8 +13,8 @@ namespace kelvoran::toolkit::qt {
 
 // Where the program's icon, pointer and alert come from: Qt resource paths or files.
 struct ProgramAssets {
-    std::vector<std::string> icons;  // the window icon in its sizes
-    std::string handCursor;          // the pointing hand; empty or unreadable: Qt's own
+    std::vector<std::string> icons;  // the window icon in its sizes, as XPM files
+    std::string handCursor;          // the pointing hand, an XPM file; empty or unreadable: Qt's own
     int handHotSpotX = -1;           // -1: the middle of the pointer
     int handHotSpotY = -1;
     std::string alertSound;       // a WAV file, sounded for a cue that cannot be played; empty: silence
