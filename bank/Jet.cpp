@@ -267,6 +267,9 @@ Answer scan(const std::string& path, const std::string& source, const std::vecto
     std::string where = "the table or view " + quoted(source);
     MdbCatalogEntry* entry = findObject(h.mdb, source, MDB_TABLE);
     if (entry == nullptr) {
+        if (findObject(h.mdb, source, MDB_LINKED_TABLE) != nullptr)
+            return fail("the bank's " + quoted(source) +
+                        " is a table linked from another database, which this program does not follow");
         MdbCatalogEntry* query = findObject(h.mdb, source, MDB_QUERY);
         if (query == nullptr) return fail(noSource);
         const std::string cannot = "the bank's " + quoted(source) + " is a saved query that this program cannot run";
