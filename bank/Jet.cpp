@@ -191,13 +191,25 @@ void bindAll(MdbTableDef* table, std::vector<Bound>& bound) {
     }
 }
 
+// The table `entry` with its columns, or null when its definition is damaged. A table whose map
+// of pages could not be read would make libmdb follow a null pointer at the first row.
+MdbTableDef* readTable(MdbCatalogEntry* entry) {
+    MdbTableDef* table = mdb_read_table(entry);
+    if (table == nullptr) return nullptr;
+    if (table->usage_map == nullptr || table->map_sz == 0 || mdb_read_columns(table) == nullptr) {
+        mdb_free_tabledef(table);
+        return nullptr;
+    }
+    return table;
+}
+
 // The rows of MSysQueries that make up the saved query `entry`.
 std::optional<std::vector<QueryRow>> queryRows(MdbHandle* mdb, MdbCatalogEntry* entry) {
     MdbCatalogEntry* system = findObject(mdb, "MSysQueries", MDB_TABLE);
     if (system == nullptr) return std::nullopt;
     Handle queries;
-    queries.table = mdb_read_table(system);
-    if (queries.table == nullptr || mdb_read_columns(queries.table) == nullptr) return std::nullopt;
+    queries.table = readTable(system);
+    if (queries.table == nullptr) return std::nullopt;
     const char* names[] = {"Attribute", "Expression", "Flag", "Name1", "Name2", "ObjectId"};
     std::vector<Bound> bound;
     for (const char* name : names) {
@@ -281,8 +293,8 @@ Answer scan(const std::string& path, const std::string& source, const std::vecto
         entry = findObject(h.mdb, plan.table, MDB_TABLE);
         if (entry == nullptr) return fail(cannot + ": its table " + quoted(plan.table) + " is missing");
     }
-    h.table = mdb_read_table(entry);
-    if (h.table == nullptr || mdb_read_columns(h.table) == nullptr) return fail(kDamaged);
+    h.table = readTable(entry);
+    if (h.table == nullptr) return fail(kDamaged);
 
     std::vector<Bound> bound;
     bound.reserve(fields.size() + 8);

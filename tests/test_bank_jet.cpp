@@ -316,6 +316,25 @@ TEST_F(JetDir, GarbledFilesNeverCrashOrHang) {
     }
 }
 
+// libmdb follows a null pointer at the first row of a table whose map of pages it could not read:
+// the reader refuses such a table before that, so not even its child goes down.
+TEST_F(JetDir, ATableWithoutItsMapOfPagesIsRefusedBeforeItsFirstRow) {
+    struct Case {
+        const char* file;
+        std::size_t mapPointer;  // where the table's definition (page 5) points at its page map
+    };
+    for (const Case& c : {Case{"sample12_jet3.mdb", 5 * 2048 + 35}, Case{"sample12_jet4.mdb", 5 * 4096 + 55}}) {
+        SCOPED_TRACE(c.file);
+        std::string bytes = readFile(kFixtures / c.file);
+        bytes[c.mapPointer] = static_cast<char>(200);  // a row its page does not have
+        const fs::path file = bankWith("lost-map.mdb", bytes);
+        auto here = kelvoran::bank::openJet(file.string(), "QA", questionFields(), {.inProcess = true});
+        ASSERT_FALSE(here);
+        EXPECT_EQ(here.error().reason, "the file is damaged");
+        EXPECT_EQ(readAll(file).reason, "the file is damaged");
+    }
+}
+
 // ---- The reading child ------------------------------------------------------------------------
 
 TEST(ReadingChild, GivesBackWhatTheWorkReturned) {
