@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Set up, build, run, test and package Kelvoran. Each target installs what is missing first.
-.PHONY: help setup setup-test build run test bench deb fuzz clean
+.PHONY: help setup setup-test build run test bench deb fuzz soak clean
 
 help:
 	@echo "make run    build the program alone and play the bundled bank (installs what building needs)"
@@ -8,6 +8,7 @@ help:
 	@echo "make build  build everything into build/ without running anything"
 	@echo "make bench  print the benchmarks' figures"
 	@echo "make deb    build the Debian package into build-deb/"
+	@echo "make soak   play 10,000 headless quizzes at random and check each (SOAK_QUIZZES, SOAK_SEED)"
 	@echo "make fuzz   build the fuzz programs with clang++-16 and run each for FUZZ_SECONDS (60)"
 	@echo "make clean  remove the build folders"
 
@@ -34,6 +35,10 @@ test: setup-test
 
 bench: setup-test build
 	bash bench/run.sh
+
+# 10,000 headless quizzes of random play, checked after every step (SOAK_QUIZZES, SOAK_SEED).
+soak: setup-test build
+	./build/soak/kelvoran-soak $(or $(SOAK_QUIZZES),10000) $(or $(SOAK_SEED),20261222)
 
 deb: setup-test
 	bash scripts/deb.sh build-deb

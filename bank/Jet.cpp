@@ -98,7 +98,9 @@ std::string currency(std::int64_t units) {
     const bool negative = units < 0;
     const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-    std::string out = (negative ? "-" : "") + std::to_string(magnitude / 10000);
+    // Appended, not `"-" + ...`: g++ 12 warns falsely of an overlapping copy in operator+.
+    std::string out(negative ? "-" : "");
+    out += std::to_string(magnitude / 10000);
     std::string fraction = std::to_string(magnitude % 10000);
     fraction.insert(0, 4 - fraction.size(), '0');
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the project's figures: opening and moving in banks of 100 and 1,000,000 rows, SQLite and
-# Access (with how the large Access banks compare with the small one), a whole
-# headless quiz, and the time to the first shown window of the program against a bare Qt window.
+# Access (with how the large Access banks compare with the small one), a whole headless quiz, the
+# memory over 1,000 rounds of More Quiz, and the time to the first shown window of the program
+# against a bare Qt window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -10,6 +11,11 @@ build=${BUILD:-build}
 "$build/bench/bench_bank"
 "$build/bench/bench_quiz"
 "$build/bench/bench_jet"
+
+# Resident memory over 1,000 rounds of More Quiz in the real windows, offscreen and under Xvfb:
+# within 1 MiB of what it is after round 10, or the command fails.
+"$build/bench/bench_more_quiz_memory" 1000 2>/dev/null
+tests/e2e/with-display.sh "$build/bench/bench_more_quiz_memory" 1000 2>/dev/null
 
 # Start-up: from launch until the window is mapped, under Xvfb, median of several runs.
 runs=${RUNS:-7}

@@ -19,11 +19,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
-# The libraries the programs link come from dpkg-shlibdeps; what Qt and fontconfig load at run
-# time it cannot see: the window system plugins and the fonts the windows are designed in.
+# The libraries the programs link come from dpkg-shlibdeps; what is loaded at run time it cannot
+# see: Qt's window system plugins, PulseAudio's client library (opened once the window is up), and
+# the fonts the windows are designed in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, fonts-liberation2, fonts-comic-neue, fonts-ocr-b, fonts-quicksand, fonts-cabin, fonts-wine, fonts-dejavu-core")
+    "qt6-qpa-plugins, libpulse0, fonts-liberation2, fonts-comic-neue, fonts-ocr-b, fonts-quicksand, fonts-cabin, fonts-wine, fonts-dejavu-core")
 # Without a sound server the quiz plays on in silence.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
 include(CPack)

@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
-  for program in build-fuzz/fuzz/fuzz_*; do targets+=("${program##*/fuzz_}"); done
+  for program in build-fuzz/fuzz/fuzz_*; do
+    if [ -f "$program" ] && [ -x "$program" ]; then targets+=("${program##*/fuzz_}"); fi
+  done
 fi
 
 status=0

@@ -16,76 +16,16 @@ import time
 
 import pyatspi
 
+import window
+from window import application, button, click, fail, labels, wait_for, window_shown
+
 PROGRAM, BANK, SHOTS = sys.argv[1], sys.argv[2], sys.argv[3]
 FIRST_ONLY = "--first-question-only" in sys.argv[4:]
 ROWS_FROM = next((a.split("=", 1)[1] for a in sys.argv[4:] if a.startswith("--rows-from=")), BANK)
 
 
-def fail(message):
-    print("FAIL: " + message, flush=True)
-    sys.exit(1)
-
-
 def shot(name):
-    path = os.path.join(SHOTS, name + ".png")
-    subprocess.run(["import", "-window", "root", path], check=True)
-    print("screenshot " + path, flush=True)
-
-
-def wait_for(what, test, timeout=10.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = test()
-        if value:
-            return value
-        time.sleep(0.05)
-    fail("timed out waiting for " + what)
-
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except Exception:
-            pass
-    return None
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def texts(app, role):
-    """The names of the showing elements of that role, in tree order."""
-    return [n.name for n in walk(app) if n.getRole() == role and showing(n)]
-
-
-def labels(app):
-    return texts(app, pyatspi.ROLE_LABEL)
-
-
-def button(app, name):
-    for n in walk(app):
-        if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == name and showing(n):
-            return n
-    return None
-
-
-def click(app, name):
-    b = wait_for("button " + name, lambda: button(app, name))
-    x, y, w, h = b.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
+    window.shot(SHOTS, name)
 
 
 def first_row():
@@ -94,12 +34,6 @@ def first_row():
         return db.execute("SELECT Question, Answer0, Answer1, Answer2, Answer3 FROM QA LIMIT 1").fetchone()
     finally:
         db.close()
-
-
-def window_shown(title):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"],
-                           capture_output=True, text=True)
-    return found.stdout.split()
 
 
 def main():

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLocale>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
@@ -34,6 +35,11 @@ QtApp::QtApp(std::string title, std::unique_ptr<MessageBoxes> boxes)
       m_sound(this->title()) {
     // The program ends when no form is loaded, not when no window is visible.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The style caches what it draws under keys made from each widget's palette, and every window
+    // made for a load has palettes of its own: with a form unloaded and loaded again for every
+    // quiz, the cache would fill with pictures of widgets long gone (to its 10 MiB), and even
+    // emptied it keeps their keys. These windows are drawn quickly enough without it.
+    QPixmapCache::setCacheLimit(0);
     installFontStandIns();
 }
 
