@@ -23,7 +23,11 @@ struct BankFile {
     std::filesystem::path dir;
     std::string path;
     BankFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvoran-fuzz-XXXXXX").string();
+        // In memory when the system has a place for it: the bank is written for every input.
+        std::error_code ec;
+        const auto base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                        : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "kelvoran-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         dir = pattern;
         path = (dir / "bank.sqlite").string();

@@ -99,14 +99,7 @@ expect "a cut-off wrong.wav gives the alert" "$(record "$work/no-cues" 0 wrong.w
 
 # A server that takes the connection and never answers: silence, no call waits, the player ends.
 silent=$work/silent.sock
-/usr/bin/python3 -c '
-import socket, sys, time
-s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.bind(sys.argv[1]); s.listen(16)
-held = []
-while True:
-    held.append(s.accept()[0])
-' "$silent" &
+/usr/bin/python3 "$here/silent-server.py" "$silent" &
 silent_pid=$!
 for _ in $(seq 100); do [ -S "$silent" ] && break; sleep 0.02; done
 started=$(date +%s%N)
