@@ -14,7 +14,7 @@ struct Command {
     enum class Action { Play, Help, Version, UsageError };
     Action action = Action::Play;
     std::optional<std::string> bank;  // Play: the bank given; none for the bundled one
-    std::string error;  // UsageError: what is wrong, in one line
+    std::string error;                // UsageError: what is wrong, in one line
 };
 
 // Reads the arguments after the program's name. Only the program's own options are taken (toolkit

@@ -84,7 +84,8 @@ void frmQuiz::onLoad() {
     m_queno = 1;
     m_failed = 0;
     m_passed = 0;
-    cmdView->move(kViewWhileAsking.left, kViewWhileAsking.top, kViewWhileAsking.width, kViewWhileAsking.height);
+    const toolkit::ElementDesign& view = cmdView->design();
+    cmdView->move(view.left, view.top, view.width, view.height);
 }
 
 void frmQuiz::pick() {

@@ -18,8 +18,8 @@ struct Place {
     int height;
 };
 
-// Where `cmdView` stands while questions are asked, and from the tenth answer on.
-constexpr Place kViewWhileAsking{6000, 5400, 855, 375};
+// Where `cmdView` stands from the tenth answer on; while questions are asked it stands where the
+// design puts it.
 constexpr Place kViewAfterLast{4080, 5280, 1215, 495};
 
 class frmQuiz : public toolkit::Form {

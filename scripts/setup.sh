@@ -19,6 +19,8 @@ packages=(
 test_packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev sqlite3
+  # the layout check of .ci/run
+  clang-format git
   # a real window, clicks, screenshots and a null audio sink for the end-to-end tests
   xvfb xauth xdotool imagemagick x11-utils dbus dbus-x11 pulseaudio pulseaudio-utils sox strace
   # reading the real window through the accessibility bus

@@ -17,7 +17,7 @@ struct ProgramAssets {
     std::string handCursor;          // the pointing hand; empty or unreadable: Qt's own
     int handHotSpotX = -1;           // -1: the middle of the pointer
     int handHotSpotY = -1;
-    std::string alertSound;  // a WAV file, sounded for a cue that cannot be played; empty: silence
+    std::string alertSound;       // a WAV file, sounded for a cue that cannot be played; empty: silence
     std::string desktopFileName;  // the desktop entry's name without ".desktop": the window's icon and app id
 };
 
