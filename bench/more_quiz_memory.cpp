@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
                                             .handCursor = ":/kelvoran/hand.xpm",
                                             .handHotSpotX = 12,
                                             .handHotSpotY = 1,
-                                            .alertSound = ":/kelvoran/alert.wav"});
+                                            .alertSound = ":/kelvoran/alert.wav",
+                                            .desktopFileName = {}});
     kelvoran::windows::Tarnwick credits(program.app());
     kelvoran::windows::QuizWindow quiz(program.app(), bank, credits);
     quiz.show();

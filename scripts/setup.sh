@@ -23,6 +23,8 @@ test_packages=(
   clang-format git
   # a real window, clicks, screenshots and a null audio sink for the end-to-end tests
   xvfb xauth xdotool imagemagick x11-utils dbus dbus-x11 pulseaudio pulseaudio-utils sox strace
+  # the window soak: clicks, keys and _NET_WM_PING from Python
+  python3-xlib
   # reading the real window through the accessibility bus
   python3 python3-pyatspi at-spi2-core
   # the install: the freedesktop validators, the manual, the icons' sources, the Debian package

@@ -82,6 +82,11 @@ else ok "with an unreachable display the program names it and exits with status 
 # said on standard error tells which.
 limit=4
 offscreen=(QT_QPA_PLATFORM=offscreen DBUS_SESSION_BUS_ADDRESS=disabled:)
+# No bank given: the program in the build folder plays the bank the build left beside it, from
+# whatever folder it is started in.
+run "${offscreen[@]}" --
+if [ "$status" -ne 124 ] || [[ "$err" == *"kelvoran:"* ]]; then fail "no bank given: status $status: $err"
+else ok "with no bank given the program plays the one beside it"; fi
 # After "--", a name that looks like an option is a bank: one that exists is played without a word
 # of the program's own (Qt's warnings of a machine without sound are no matter).
 cp "$bank" ./-reverse
