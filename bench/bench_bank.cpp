@@ -52,6 +52,15 @@ void PickRow(benchmark::State& state) {
 }
 BENCHMARK(PickRow)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
+// The longest read a quiz makes, counting every row (a bank shorter than the draw), against the
+// one-second deadline every read has.
+void CountRows(benchmark::State& state) {
+    const auto& path = bankOf(state.range(0));
+    auto source = kelvoran::bank::open(path, "QA", kFields);
+    for (auto _ : state) benchmark::DoNotOptimize((*source)->count());
+}
+BENCHMARK(CountRows)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -138,6 +138,13 @@ def answers():
         db.close()
 
 
+def reference(moments):
+    """Plays the reference stream, alone, and notes when it was started."""
+    moments.append(("reference", time.monotonic()))
+    subprocess.run(["paplay", os.path.join(WORK, "reference.wav")], check=True)
+    time.sleep(0.3)
+
+
 def play_quiz(name, cue_files, plan):
     """Runs the program from a folder holding `cue_files`, answers right ("R") or wrong ("W") as
     the plan says, a reference stream before each answer; returns the moments and the recording."""
@@ -160,22 +167,24 @@ def play_quiz(name, cue_files, plan):
     try:
         app = wait_for("the program on the accessibility bus", lambda: application(program.pid))
         time.sleep(1.5)  # the sound output connects after the first paint
-        for what, with_reference in plan:
+        for what, reference_before, reference_after in plan:
             shown = wait_for("a question", lambda: buttons(app).get("A") is not None and
                              buttons(app)["A"].getState().contains(pyatspi.STATE_ENABLED) and
                              [t.name for t in showing(app, pyatspi.ROLE_LABEL) if t.name in right])
             correct = right[shown[0]]
             time.sleep(0.3)
-            if with_reference:
-                moments.append(("reference", time.monotonic()))
-                subprocess.run(["paplay", os.path.join(WORK, "reference.wav")], check=True)
-                time.sleep(0.3)
+            if reference_before:
+                reference(moments)
             letter = "ABCD"[correct if what[0] == "R" else (correct + 1) % 4]
             x, y, w, h = buttons(app)[letter].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            moments.append((what[1:], click_at(x + w // 2, y + h // 2)))
+            clicked = click_at(x + w // 2, y + h // 2)
+            moments.append((what[1:], clicked))
             # The next question comes a second after the verdict.
             wait_for("the verdict", lambda: "A" not in buttons(app) or
                      not buttons(app)["A"].getState().contains(pyatspi.STATE_ENABLED))
+            if reference_after:
+                time.sleep(max(0.0, clicked + 0.8 - time.monotonic()))  # the cue is over
+                reference(moments)
         time.sleep(1.0)
     finally:
         program.kill()
@@ -199,41 +208,54 @@ def main():
         "alert": Template(read_mono(ALERT)),
     }
     runs = [
-        ("cues", {"correct.wav": correct, "wrong.wav": wrong}, [("Rcorrect", True), ("Wwrong", True)] * 5),
-        # A right answer starts four seconds of tone; the wrong one a second later cuts it off.
-        ("cut-off", {"correct.wav": long_path, "wrong.wav": wrong}, [("R", True), ("Wcut-off", False)] * 5),
-        ("alert", {"correct.wav": correct, "wrong.wav": b"not a sound\n"}, [("R", True), ("Walert", True)] * 5),
+        ("cues", {"correct.wav": correct, "wrong.wav": wrong},
+         [("Rcorrect", True, False), ("Wwrong", True, False)] * 5),
+        # A right answer starts four seconds of tone; the wrong one a second later cuts it off. No
+        # reference sounds while the tone does: it is played once the cut-off cue is over.
+        ("cut-off", {"correct.wav": long_path, "wrong.wav": wrong}, [("R", False, False), ("Wcut-off", False, True)] * 5),
+        ("alert", {"correct.wav": correct, "wrong.wav": b"not a sound\n"},
+         [("R", False, False), ("Walert", True, False)] * 5),
     ]
-    figures = {}
+    figures, against = {}, {}
     only = os.environ.get("LATENCY_RUNS", "").split()
     for name, files, plan in runs:
         if only and name not in only:
             continue
         t0, moments, rec = play_quiz(name, files, plan)
+        heard = []  # (what, moment, seconds from the moment to its first sample in the recording)
         for what, at in moments:
             if what not in templates:
                 continue
             expected = int((at - t0) * RATE)
             onset = templates[what].find(rec, expected - RATE // 10, expected + RATE)
-            figures.setdefault(what, [])
             if onset is None:
                 print("%s: %s not heard within a second" % (name, what), file=sys.stderr)
+            else:
+                heard.append((what, at, onset / RATE - (at - t0)))
+        references = [(at, raw) for what, at, raw in heard if what == "reference"]
+        for what, at, raw in heard:
+            figures.setdefault(what, []).append(raw * 1000)
+            if what == "reference" or not references:
                 continue
-            figures[what].append((onset / RATE - (at - t0)) * 1000)
+            # Against the reference nearest in time: the recorder's own offset, and any time it
+            # lost under load, cancel out.
+            _, ref_raw = min(references, key=lambda r: abs(r[0] - at))
+            against.setdefault(what, []).append((raw - ref_raw) * 1000)
 
-    reference = statistics.median(figures["reference"]) if figures.get("reference") else float("nan")
-    print("Click to sound, ms after the click was delivered (medians; every figure carries the same")
-    print("unknown offset of the recorder's start, so compare each with the reference's):")
+    print("Click to sound against a reference stream (paplay) started at a known moment in the same")
+    print("recording, ms, medians; the reference's own figure still holds the recorder's start offset:")
     for what, label in (("reference", "reference stream (paplay)"), ("correct", "correct cue"),
                         ("wrong", "wrong cue"), ("cut-off", "cue cutting one off"), ("alert", "alert")):
-        values = figures.get(what, [])
+        if what == "reference":
+            values = figures.get(what, [])
+            if values:
+                print("  %-26s %+7.1f  of %d" % (label, statistics.median(values), len(values)))
+            continue
+        values = against.get(what, [])
         if not values:
             print("  %-26s not heard" % label)
             continue
-        median = statistics.median(values)
-        against = "" if what == "reference" else "  (%+.1f against the reference)" % (median - reference)
-        print("  %-26s %7.1f  of %d%s" % (label, median, len(values), against))
-
+        print("  %-26s %+7.1f  of %d, against the reference (less than 0: sooner)" % (label, statistics.median(values), len(values)))
 
 if __name__ == "__main__":
     main()

@@ -70,12 +70,14 @@ bool DataControl::moveTo(long long position) {
 bool DataControl::moveFirst() { return moveTo(0); }
 
 bool DataControl::move(long long rows) {
-    if (!m_position) return false;
+    // After a failed read the row to count from is not the one asked for; and each read of a
+    // locked bank waits for the lock, so none is made that cannot help.
+    if (!m_position || m_failing) return false;
     return moveTo(*m_position + rows);
 }
 
 long long DataControl::recordCount() {
-    if (!m_source) return 0;
+    if (!m_source || m_failing) return 0;
     auto n = m_source->count();
     if (!n) {
         fail(n.error());

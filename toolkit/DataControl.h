@@ -36,7 +36,8 @@ public:
     // Makes the first row current; false when there is none.
     bool moveFirst();
     // A read that fails is reported (once for a run of failures), keeps the current row and
-    // leaves the view open, so that the next move reads again.
+    // leaves the view open, so that the next moveFirst or moveTo reads again; until one of them
+    // succeeds, move and recordCount do not read (false, 0).
     // Moves `rows` forward from the current row; when there is no such row it stays and says so.
     bool move(long long rows);
     // Makes the row at `position` current; false (staying put) when there is no such row.

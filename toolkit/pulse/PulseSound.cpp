@@ -6,6 +6,7 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "toolkit/Wav.h"
@@ -15,10 +16,17 @@ namespace kelvoran::toolkit::pulse {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Cue {
     bool alert = false;
     std::string path;
+    Clock::time_point asked = Clock::now();
 };
+
+// A cue waiting for the connection is still played if it comes this soon after it was asked for;
+// later it would no longer go with the verdict.
+constexpr auto kStillInTime = std::chrono::milliseconds(500);
 
 pa_sample_format_t sampleFormat(SampleEncoding encoding) {
     switch (encoding) {
@@ -198,7 +206,7 @@ void PulseSound::Impl::onContextState(pa_context* context, void* self) {
             if (impl.waiting) {
                 const Cue cue = std::move(*impl.waiting);
                 impl.waiting.reset();
-                impl.startStream(cue);
+                if (Clock::now() - cue.asked <= kStillInTime) impl.startStream(cue);
             }
             return;
         case PA_CONTEXT_FAILED:
@@ -321,7 +329,13 @@ void PulseSound::setAlert(std::string wavBytes) {
 void PulseSound::start() {
     if (started()) return;
     m_impl->state = State::Connecting;
-    m_impl->thread = std::thread([impl = m_impl.get()] { impl->run(); });
+    try {
+        m_impl->thread = std::thread([impl = m_impl.get()] { impl->run(); });
+    } catch (const std::system_error& error) {
+        // No thread, no sound: the quiz goes on.
+        m_impl->state = State::Down;
+        m_impl->complain(std::string("no sound: ") + error.what());
+    }
 }
 
 bool PulseSound::started() const { return m_impl->thread.joinable(); }
