@@ -83,6 +83,7 @@ class Instance:
         self.starts = self.actions = 0
         self.crashes, self.hangs = [], []
         self.samples = []  # (seconds since the instance started, KiB)
+        self.others = {}  # title -> actions that met that window over the long-lived quiz
         self.ping_sent = None  # (timestamp, when) of the ping not yet answered
         self.ping_serial = 0
         self.next_ping = self.next_sample = 0.0
@@ -152,6 +153,9 @@ class Instance:
             quiz = [w for w in shown if w[5] == TITLE]
             if len(shown) > len(quiz) or not quiz:
                 self.key("Escape")  # a box over the quiz: No, or closed
+                for w in shown:
+                    if w[5] != TITLE:
+                        self.others[w[5]] = self.others.get(w[5], 0) + 1
                 return
             _, wx, wy, _, _, _ = quiz[0]
             px, py, pw, ph = self.rng.choice(SAFE_PLACES)
@@ -263,6 +267,8 @@ def main():
     hangs = [h for m in monkeys for h in m.hangs]
     for m in monkeys:
         print("%s: %d actions, %d starts" % (m.name, m.actions, m.starts))
+        for title, count in sorted(m.others.items()):
+            print("  %d actions met the window \"%s\" and pressed Escape" % (count, title))
     print("crashes: %d" % len(crashes))
     for c in crashes:
         print("  " + c)

@@ -169,6 +169,8 @@ TEST_F(Windows, EveryRemarkIsShownWholeInsideItsBox) {
             << textHeight(widget) << " pixels";
         EXPECT_LE(widget->geometry().bottom(), 400);  // inside the window's grey frame
     }
+    verdict.setCaption("Do something to your Brain!");
+    save(app->windowOf(*quiz), "offscreen-remark.png");
 }
 
 TEST_F(Windows, ALongQuestionStaysAboveTheAnswers) {
