@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Qt backend's windows and their lifecycle, its timers, the event loop and its edge.
+// The Qt backend's windows and their lifecycle, its timers and the event loop.
 #include "toolkit/qt/QtApp.h"
 
 #include <QApplication>
@@ -9,9 +9,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <iostream>
 
 #include "toolkit/qt/Fonts.h"
@@ -32,7 +29,10 @@ QtApp::QtApp(std::string title, std::unique_ptr<MessageBoxes> boxes)
     : Application(std::move(title)),
       m_context(std::make_unique<QObject>()),
       m_boxes(boxes ? std::move(boxes) : std::make_unique<MessageBoxes>()),
-      m_sound(this->title()) {
+      m_sound(this->title()),
+      m_handlers([this](const std::string& message) {
+          m_boxes->showError(dialogParent(), QString::fromStdString(this->title()), toQString(message));
+      }) {
     // The program ends when no form is loaded, not when no window is visible.
     QApplication::setQuitOnLastWindowClosed(false);
     // The style caches what it draws under keys made from each widget's palette, and every window
@@ -78,34 +78,8 @@ QWidget* QtApp::windowOf(const toolkit::Form& form) const {
     return found == m_windows.end() ? nullptr : found->second;
 }
 
-template <class Handler>
-void QtApp::deliver(const toolkit::Element& element, std::string_view event, Handler&& handler) {
-    // Names from the design, which outlives every form: the handler may unload this one.
-    const std::string_view form = element.form().name();
-    const std::string_view name = element.name();
-    ++m_handlersRunning;
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        fault(form, name, event, error.what());
-    } catch (...) {
-        fault(form, name, event, "an exception of unknown type");
-    }
-    --m_handlersRunning;
-    if (m_handlersRunning == 0) showPendingErrors();
-}
-
-void QtApp::fault(std::string_view form, std::string_view element, std::string_view event, std::string_view what) {
-    // A fault of the program: its state can no longer be trusted, and unwinding through Qt's
-    // event delivery is undefined. Say where it happened and end at once.
-    std::cerr << QCoreApplication::applicationName().toStdString() << ": a fault in the " << event << " handler of "
-              << element << " on form " << form << ": " << what << std::endl;
-    std::fflush(nullptr);
-    std::_Exit(kFaultStatus);
-}
-
 void QtApp::clicked(toolkit::Button& button) {
-    deliver(button, "Click", [&button] { button.click(); });
+    m_handlers.run(button, "Click", [&button] { button.click(); });
 }
 
 void QtApp::formLoaded(toolkit::Form& form) {
@@ -256,7 +230,7 @@ QTimer* QtApp::timerFor(toolkit::Timer& timer) {
     auto* qtimer = new QTimer(m_context.get());
     qtimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(qtimer, &QTimer::timeout, qtimer,
-                     [this, &timer] { deliver(timer, "Timer", [&timer] { timer.tick(); }); });
+                     [this, &timer] { m_handlers.run(timer, "Timer", [&timer] { timer.tick(); }); });
     m_timers[&timer] = qtimer;
     return qtimer;
 }
@@ -305,22 +279,7 @@ toolkit::Answer QtApp::askYesNo(std::string_view prompt) {
 void QtApp::reportError(std::string_view message) {
     // Said on standard error too, for whoever started the program from a terminal or a script.
     std::cerr << "kelvoran: " << message << std::endl;
-    m_pendingErrors.emplace_back(message);
-    // Inside a handler the box waits for it to return: its event loop would run other handlers
-    // inside this one.
-    if (m_handlersRunning == 0) showPendingErrors();
-}
-
-void QtApp::showPendingErrors() {
-    // A handler that runs while a box is open reports into the queue, and this loop shows it next.
-    if (m_showingErrors) return;
-    m_showingErrors = true;
-    while (!m_pendingErrors.empty()) {
-        const std::string message = std::move(m_pendingErrors.front());
-        m_pendingErrors.pop_front();
-        m_boxes->showError(dialogParent(), QString::fromStdString(title()), toQString(message));
-    }
-    m_showingErrors = false;
+    m_handlers.report(std::string(message));
 }
 
 std::string QtApp::directory() const { return toolkit::executableDirectory(); }

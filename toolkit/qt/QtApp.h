@@ -14,7 +14,6 @@
 #include <QCursor>
 #include <QIcon>
 #include <QPointer>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +25,7 @@
 #include "toolkit/pulse/PulseSound.h"
 #include "toolkit/qt/Adapters.h"
 #include "toolkit/qt/FocusKeeper.h"
+#include "toolkit/qt/Handlers.h"
 #include "toolkit/qt/MessageBoxes.h"
 
 class QEventLoop;
@@ -40,7 +40,7 @@ class FormWindow;
 class QtApp final : public toolkit::Application, private WidgetEvents {
 public:
     // The status the program ends with when a handler throws.
-    static constexpr int kFaultStatus = 70;
+    static constexpr int kFaultStatus = HandlerGate::kFaultStatus;
 
     // Needs a QApplication; looks the fonts up once, here. The boxes are QMessageBoxes unless
     // others are given.
@@ -86,12 +86,6 @@ private:
     void centre(QWidget* window) const;
     QWidget* dialogParent() const;
     QTimer* timerFor(toolkit::Timer& timer);
-    // Runs the `event` handler of `element`, as Qt delivers it; see the header's opening.
-    template <class Handler>
-    void deliver(const toolkit::Element& element, std::string_view event, Handler&& handler);
-    [[noreturn]] static void fault(std::string_view form, std::string_view element, std::string_view event,
-                                   std::string_view what);
-    void showPendingErrors();
 
     std::unique_ptr<QObject> m_context;  // owns the timers; queued calls die with it
     std::unique_ptr<MessageBoxes> m_boxes;
@@ -104,9 +98,7 @@ private:
     QIcon m_icon;
     QCursor m_handCursor{Qt::PointingHandCursor};
     pulse::PulseSound m_sound;
-    int m_handlersRunning = 0;
-    bool m_showingErrors = false;
-    std::deque<std::string> m_pendingErrors;  // reported inside a handler, shown after it
+    HandlerGate m_handlers;
 };
 
 }  // namespace kelvoran::toolkit::qt

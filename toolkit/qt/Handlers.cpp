@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Handlers run one at a time; their faults end the program here, their error reports wait for them.
+#include "toolkit/qt/Handlers.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+#include "toolkit/Form.h"
+
+namespace kelvoran::toolkit::qt {
+
+namespace {
+
+[[noreturn]] void fault(std::string_view form, std::string_view element, std::string_view event,
+                        std::string_view what) {
+    std::cerr << QCoreApplication::applicationName().toStdString() << ": a fault in the " << event << " handler of "
+              << element << " on form " << form << ": " << what << std::endl;
+    std::fflush(nullptr);
+    std::_Exit(HandlerGate::kFaultStatus);
+}
+
+}  // namespace
+
+void HandlerGate::run(const toolkit::Element& element, std::string_view event, const std::function<void()>& handler) {
+    // Names from the design, which outlives every form: the handler may unload this one.
+    const std::string_view form = element.form().name();
+    const std::string_view name = element.name();
+    ++m_running;
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        fault(form, name, event, error.what());
+    } catch (...) {
+        fault(form, name, event, "an exception of unknown type");
+    }
+    --m_running;
+    if (m_running == 0) showPending();
+}
+
+void HandlerGate::report(std::string message) {
+    m_pending.push_back(std::move(message));
+    if (m_running == 0) showPending();
+}
+
+void HandlerGate::showPending() {
+    // A handler that runs while a box is open reports into the queue, and this loop shows it next.
+    if (m_showing) return;
+    m_showing = true;
+    while (!m_pending.empty()) {
+        const std::string message = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_show(message);
+    }
+    m_showing = false;
+}
+
+}  // namespace kelvoran::toolkit::qt
