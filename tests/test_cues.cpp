@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 using test::readFile;
 
 constexpr int kRate = 44100;
-// QSoundEffect cuts the end of every sound, so each cue must end in this much exact silence.
+// A player may stop a little before the end (Qt's QSoundEffect cut the last ~0.18 s), so each cue
+// ends in this much exact silence.
 constexpr std::size_t kSilence = kRate / 4;
 // Below this a sample counts as silence when measuring how long a cue sounds (about -60 dBFS).
 constexpr int kAudible = 33;

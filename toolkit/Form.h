@@ -14,8 +14,6 @@
 
 namespace kelvoran::toolkit {
 
-class DataControl;
-
 class Form {
 public:
     Form(Application& app, const FormDesign& design);

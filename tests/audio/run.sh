@@ -97,6 +97,21 @@ expect "a broken correct.wav gives the alert" "$(record "$work/no-cues" 0 correc
 head -c 20000 "$cues/wrong.wav" >"$work/no-cues/wrong.wav"
 expect "a cut-off wrong.wav gives the alert" "$(record "$work/no-cues" 0 wrong.wav)" 0.20 0.45 700 1000
 
+# Idle after a cue: no stream left open, and no thread of the player woken while nothing plays.
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+CUE_GAP_MS=100 "$player" "$alert" "$cues" correct.wav >/dev/null &
+idle_pid=$!
+sleep 1.4   # the cue is asked for at 0.3 s and lasts 0.65 s; the player ends at 1.8 s
+streams=$(pactl list short sink-inputs | wc -l)
+first=$(switches "$idle_pid")
+sleep 0.3
+second=$(switches "$idle_pid")
+wait "$idle_pid" || true
+if [ "$streams" -eq 0 ]; then ok "no stream is left open after a cue"
+else fail "$streams streams are open after the cue has been played"; fi
+if [ "$first" -gt 0 ] && [ "$first" -eq "$second" ]; then ok "nothing wakes between cues"
+else fail "the player's threads woke $((second - first)) times in 0.3 s of silence"; fi
+
 # A server that takes the connection and never answers: silence, no call waits, the player ends.
 silent=$work/silent.sock
 /usr/bin/python3 "$here/silent-server.py" "$silent" &

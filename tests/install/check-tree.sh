@@ -31,8 +31,8 @@ else
   fail "the installed tree differs from tests/install/layout.txt (- expected, + installed):"
   sed -n '3,$p' "$work/layout.diff"
 fi
-for f in lib/kelvoran/kelvoran bin/kelvoran-makebank; do
-  [ -x "$prefix/$f" ] || fail "$f is not executable"
+for f in "$prefix"/bin/* "$prefix/lib/kelvoran/kelvoran"; do
+  [ -f "$f" ] && [ -x "$f" ] || fail "${f#"$prefix"/} is not an executable file"
 done
 
 # The validators: any error or warning fails; hints and pedantic notes are only shown.
