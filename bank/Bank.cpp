@@ -66,6 +66,13 @@ public:
         if (!n) return std::unexpected(worded(std::move(n.error()), "Cannot read"));
         return n;
     }
+    // Handed on, so that the inner source's one pass is kept.
+    std::expected<void, toolkit::DataError> forEachRow(
+        const std::function<void(const std::vector<std::string>&)>& visit) override {
+        auto read = m_inner->forEachRow(visit);
+        if (!read) return std::unexpected(worded(std::move(read.error()), "Cannot read"));
+        return read;
+    }
 
 private:
     std::unique_ptr<toolkit::RecordSource> m_inner;

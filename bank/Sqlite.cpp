@@ -139,6 +139,7 @@ public:
     sqlite3* db = nullptr;
     sqlite3_stmt* rowStmt = nullptr;
     sqlite3_stmt* countStmt = nullptr;
+    std::string scanSql;
     int columns = 0;
 
     ~SqliteSource() override {
@@ -149,6 +150,8 @@ public:
 
     std::expected<std::optional<std::vector<std::string>>, DataError> row(long long position) override;
     std::expected<long long, DataError> count() override;
+    std::expected<void, DataError> forEachRow(
+        const std::function<void(const std::vector<std::string>&)>& visit) override;
 
     DataError failure(int code) const {
         if ((code & 0xff) == SQLITE_INTERRUPT)
@@ -232,6 +235,7 @@ std::expected<std::unique_ptr<toolkit::RecordSource>, DataError> openSqlite(cons
         std::string from = " FROM " + quoted(source);
         std::string rowSql = "SELECT " + (list.empty() ? std::string("NULL") : list) + from + " LIMIT 1 OFFSET ?";
         std::string countSql = "SELECT count(*)" + from;
+        impl->scanSql = "SELECT " + (list.empty() ? std::string("NULL") : list) + from;
         rc = sqlite3_prepare_v2(impl->db, rowSql.c_str(), -1, &impl->rowStmt, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(impl->db, countSql.c_str(), -1, &impl->countStmt, nullptr);
         if (rc != SQLITE_OK) return std::unexpected(impl->failure(rc));
@@ -270,6 +274,31 @@ std::expected<long long, DataError> SqliteSource::count() {
     int rc = sqlite3_step(countStmt);
     if (rc != SQLITE_ROW) return std::unexpected(failure(rc));
     return sqlite3_column_int64(countStmt, 0);
+}
+
+// One statement stepped to the end, in the order row() counts positions in: reading a bank whole
+// costs one pass, where asking row() for each position would cost a pass per row.
+std::expected<void, DataError> SqliteSource::forEachRow(
+    const std::function<void(const std::vector<std::string>&)>& visit) {
+    try {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, scanSql.c_str(), -1, &stmt, nullptr);
+        struct Finalize {
+            sqlite3_stmt* stmt;
+            ~Finalize() { sqlite3_finalize(stmt); }
+        } finalize{stmt};
+        if (rc != SQLITE_OK) return std::unexpected(failure(rc));
+        std::vector<std::string> values(static_cast<std::size_t>(columns));
+        // Each row has the deadline of one read, so a view that never gives its next row still ends.
+        for (startRead(); (rc = sqlite3_step(stmt)) == SQLITE_ROW; startRead()) {
+            for (int i = 0; i < columns; ++i) values[static_cast<std::size_t>(i)] = text(stmt, i);
+            visit(values);
+        }
+        if (rc != SQLITE_DONE) return std::unexpected(failure(rc));
+        return {};
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(DataError{path, "there is not enough memory to read it"});
+    }
 }
 
 }  // namespace kelvoran::bank

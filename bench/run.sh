@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the project's figures: opening and moving in banks of 100 and 1,000,000 rows, SQLite and
 # Access (with how the large Access banks compare with the small one), a whole headless quiz, the
-# memory over 1,000 rounds of More Quiz, the real program's first paint and settled memory against
-# a bare Qt window, and click to sound of each cue against a reference stream.
+# bank formats and kelvoran-bank at 10,000 and 1,000,000 questions, the memory over 1,000 rounds
+# of More Quiz, the real program's first paint and settled memory against a bare Qt window, and
+# click to sound of each cue against a reference stream.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -11,6 +12,20 @@ build=${BUILD:-build}
 "$build/bench/bench_bank"
 "$build/bench/bench_quiz"
 "$build/bench/bench_jet"
+"$build/bench/bench_formats" 10000 1000000
+
+# kelvoran-bank itself, start to end (with Qt started offscreen to measure the first 100 rows).
+banks=$(mktemp -d)
+for n in 10000 1000000; do
+  "$build/bench/bench_formats" --text "$n" "$banks/q$n.txt"
+  for step in "import $banks/q$n.txt -o $banks/q$n.sqlite" "check $banks/q$n.txt" "check $banks/q$n.sqlite"; do
+    # shellcheck disable=SC2086
+    /usr/bin/time -f "kelvoran-bank ${step%% *} ($n questions, ${step##*.}): %e s, peak memory %M KB" \
+      "$build/banktool/kelvoran-bank" $step >/dev/null 2>"$banks/err" || true
+    tail -n 1 "$banks/err"
+  done
+done
+rm -rf "$banks"
 
 # Resident memory over 1,000 rounds of More Quiz in the real windows, offscreen and under Xvfb:
 # within 1 MiB of what it is after round 10, or the command fails.

@@ -31,6 +31,17 @@ public:
 
     // The number of rows; this one reads the whole source.
     virtual std::expected<long long, DataError> count() = 0;
+
+    // Hands every row to `visit`, first to last: one pass over the source, for reading it whole.
+    virtual std::expected<void, DataError> forEachRow(
+        const std::function<void(const std::vector<std::string>&)>& visit) {
+        for (long long position = 0;; ++position) {
+            auto next = row(position);
+            if (!next) return std::unexpected(next.error());
+            if (!next->has_value()) return {};
+            visit(**next);
+        }
+    }
 };
 
 // Opens the record source `source` (a table or view) with the fields asked for; what the data

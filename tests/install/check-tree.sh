@@ -34,6 +34,13 @@ fi
 for f in "$prefix"/bin/* "$prefix/lib/kelvoran/kelvoran"; do
   [ -f "$f" ] && [ -x "$f" ] || fail "${f#"$prefix"/} is not an executable file"
 done
+# The installed bank tool runs without a display and finds nothing wrong with the installed bank.
+if out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/kelvoran-bank" check "$prefix/share/kelvoran/Quiz.sqlite" 2>/dev/null) &&
+  [ -z "$out" ]; then
+  ok "kelvoran-bank check passes the installed bank"
+else
+  fail "kelvoran-bank check on the installed bank: $out"
+fi
 
 # The validators: any error or warning fails; hints and pedantic notes are only shown.
 desktop=$prefix/share/applications/$id.desktop

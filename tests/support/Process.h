@@ -15,4 +15,15 @@ struct ProcessResult {
 // Runs `program` with `arguments` as they are given, no shell between, and waits for it to end.
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments);
 
+struct ProcessStreams {
+    int exitCode = -1;   // as above
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+// The same, with standard input read from the file `standardInput` and the two output streams
+// kept apart.
+ProcessStreams runProcessApart(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& standardInput = "/dev/null");
+
 }  // namespace kelvoran::test

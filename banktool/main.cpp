@@ -1,0 +1,284 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// kelvoran-bank: makes question banks from the formats teachers have, checks them, exports them.
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bank/Bank.h"
+#include "banktool/Fit.h"
+#include "formats/Check.h"
+#include "formats/Formats.h"
+#include "formats/SafeFile.h"
+
+#ifndef KELVORAN_VERSION
+#define KELVORAN_VERSION "unknown"
+#endif
+
+namespace kelvoran::banktool {
+
+namespace {
+
+using namespace formats;
+
+constexpr std::string_view kUsage =
+    "usage: kelvoran-bank import [--format F] [--force] INPUT -o BANK.sqlite\n"
+    "       kelvoran-bank check [--format F] BANK-OR-INPUT\n"
+    "       kelvoran-bank export --format text|csv|aiken|gift [--force] BANK -o OUTPUT\n"
+    "       kelvoran-bank --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "\n"
+    "Makes question banks for the Kelvoran quiz, tells what the quiz will do with them, and\n"
+    "writes them out again in the formats teachers exchange.\n"
+    "\n"
+    "  import   reads INPUT and writes it as the SQLite bank BANK.sqlite\n"
+    "  check    reports every problem of a bank or an input, one line each:\n"
+    "           FILE:LINE: error: ... or FILE:LINE: warning: ...; a database names the row\n"
+    "           (counted from 1) and its Qno instead of a line\n"
+    "  export   writes BANK as text, csv, aiken or gift; importing that gives the same bank\n"
+    "\n"
+    "  --format F  the input's format for import and check: text, csv, aiken, gift,\n"
+    "              moodle-xml, sqlite or mdb; without it the content decides\n"
+    "  -o FILE     the file to write; \"-\" writes an export to standard output\n"
+    "  --force     replace an existing output that is not a question bank\n"
+    "  -           as INPUT, reads standard input\n"
+    "\n"
+    "Nothing is written while an error stands. An output is written beside its place and\n"
+    "renamed into it only when whole, and never over the input. Exit status: 0 with no\n"
+    "errors, 1 with errors, 2 on bad usage.\n";
+
+constexpr std::size_t kMostMessages = 100;
+
+enum class Command { Import, Check, Export };
+
+struct Options {
+    Command command = Command::Check;
+    std::optional<Format> format;
+    std::string input;
+    std::optional<std::string> output;
+    bool force = false;
+};
+
+int usage(const std::string& why) {
+    std::cerr << "kelvoran-bank: " << why << "\n" << kUsage;
+    return 2;
+}
+
+// The options, or the message for bad usage.
+std::expected<Options, std::string> parse(const std::vector<std::string_view>& args) {
+    Options o;
+    if (args.empty()) return std::unexpected("no command given");
+    if (args[0] == "import") {
+        o.command = Command::Import;
+    } else if (args[0] == "check") {
+        o.command = Command::Check;
+    } else if (args[0] == "export") {
+        o.command = Command::Export;
+    } else {
+        return std::unexpected("unknown command \"" + std::string(args[0]) + "\"");
+    }
+    std::vector<std::string_view> paths;
+    bool optionsEnd = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string_view a = args[i];
+        const auto value = [&](std::string_view option) -> std::expected<std::string_view, std::string> {
+            if (a.size() > option.size() && a.starts_with(option) && a[option.size()] == '=')
+                return a.substr(option.size() + 1);
+            if (i + 1 >= args.size()) return std::unexpected(std::string(option) + " needs a value");
+            return args[++i];
+        };
+        if (optionsEnd || a == "-" || !a.starts_with('-')) {
+            paths.push_back(a);
+        } else if (a == "--") {
+            optionsEnd = true;
+        } else if (a == "--force") {
+            o.force = true;
+        } else if (a == "--format" || a.starts_with("--format=")) {
+            auto v = value("--format");
+            if (!v) return std::unexpected(v.error());
+            o.format = formatNamed(*v);
+            if (!o.format) return std::unexpected("unknown format \"" + std::string(*v) + "\"");
+        } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
+            auto v = value(a == "-o" ? "-o" : "--output");
+            if (!v) return std::unexpected(v.error());
+            if (o.output) return std::unexpected("more than one output named");
+            o.output = std::string(*v);
+        } else {
+            return std::unexpected("unknown option \"" + std::string(a) + "\"");
+        }
+    }
+    if (paths.size() != 1) return std::unexpected(paths.empty() ? "no input named" : "more than one input named");
+    o.input = std::string(paths[0]);
+    if (o.command == Command::Check && o.output) return std::unexpected("check writes no file; leave out -o");
+    if (o.command != Command::Check && !o.output) return std::unexpected("name the file to write with -o");
+    if (o.command == Command::Check && o.force) return std::unexpected("check writes no file; leave out --force");
+    if (o.command == Command::Export) {
+        if (!o.format) return std::unexpected("export needs --format text, csv, aiken or gift");
+        if (isDatabase(*o.format) || *o.format == Format::MoodleXml)
+            return std::unexpected("export writes text, csv, aiken or gift, not " + std::string(nameOf(*o.format)));
+    }
+    if (o.output && *o.output == "-" && o.command == Command::Import)
+        return std::unexpected("a bank cannot go to standard output; name its file with -o");
+    return o;
+}
+
+std::string shown(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+// Prints at most 100 problems, sorted by where they are, then how many more there were.
+void report(std::vector<Problem> problems, const std::string& file, std::ostream& out) {
+    std::ranges::stable_sort(problems, [](const Problem& a, const Problem& b) {
+        return std::pair(a.row.value_or(-1), a.line) < std::pair(b.row.value_or(-1), b.line);
+    });
+    for (std::size_t i = 0; i < problems.size() && i < kMostMessages; ++i) out << describe(problems[i], file) << "\n";
+    if (problems.size() > kMostMessages)
+        out << file << ": and " << problems.size() - kMostMessages << " more problems\n";
+}
+
+// The input read in its format, with what the quiz will do with it when `quizChecks`.
+struct Loaded {
+    Reading reading;
+    std::optional<FileIdentity> identity;
+};
+
+std::expected<Loaded, int> load(const Options& o, bool quizChecks) {
+    auto input = readInput(o.input);
+    if (!input) {
+        std::cerr << "kelvoran-bank: " << input.error() << "\n";
+        return std::unexpected(1);
+    }
+    Format format = Format::Text;
+    const Guess guess = guessFormat(input->bytes);
+    if (o.format) {
+        format = *o.format;
+        if (!isDatabase(format) && guess.format && isDatabase(*guess.format)) {
+            std::cerr << shown(o.input) << ": error: the file is "
+                      << guess.reason.substr(std::string_view("it begins like ").size()) << ", not " << nameOf(format)
+                      << "; name it with --format " << nameOf(*guess.format) << "\n";
+            return std::unexpected(1);
+        }
+    } else if (guess.format) {
+        format = *guess.format;
+        std::cerr << "kelvoran-bank: reading " << shown(o.input) << " as " << nameOf(format) << " (" << guess.reason
+                  << ")\n";
+    } else {
+        std::cerr << "kelvoran-bank: cannot tell the format of " << shown(o.input) << ": " << guess.reason
+                  << "; name it with --format text, csv, aiken, gift, moodle-xml, sqlite or mdb\n";
+        return std::unexpected(2);
+    }
+    Loaded loaded;
+    loaded.identity = input->identity;
+    if (isDatabase(format)) {
+        if (o.input == "-") {
+            std::cerr << "kelvoran-bank: a database cannot be read from standard input; name its file\n";
+            return std::unexpected(2);
+        }
+        input->bytes.clear();
+        loaded.reading = readDatabase(o.input);
+    } else {
+        loaded.reading = readAs(format, input->bytes);
+    }
+    if (quizChecks && !loaded.reading.hasErrors()) {
+        const bool needsMeasure = !loaded.reading.questions.empty();
+        auto measure = needsMeasure ? windowMeasure() : nullptr;
+        checkQuiz(loaded.reading.questions, loaded.reading.fromDatabase, measure.get(), loaded.reading.problems);
+    }
+    return loaded;
+}
+
+std::string plural(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+int runImport(const Options& o) {
+    auto loaded = load(o, true);
+    if (!loaded) return loaded.error();
+    const Reading& r = loaded->reading;
+    report(r.problems, shown(o.input), std::cerr);
+    if (r.hasErrors()) {
+        const auto errors =
+            std::ranges::count_if(r.problems, [](const Problem& p) { return p.severity == Severity::Error; });
+        std::cerr << shown(o.input) << ": no bank written; "
+                  << plural(static_cast<std::size_t>(errors), "error", "errors") << " to fix\n";
+        return 1;
+    }
+    const auto written = writeSafely(*o.output, loaded->identity, o.force ? Replace::Always : Replace::Banks,
+                                     [&](const std::string& path) { return writeSqliteBank(r.questions, path); });
+    if (!written) {
+        std::cerr << "kelvoran-bank: " << written.error() << "\n";
+        return 1;
+    }
+    std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << *o.output << "\n";
+    return 0;
+}
+
+int runCheck(const Options& o) {
+    auto loaded = load(o, true);
+    if (!loaded) return loaded.error();
+    const Reading& r = loaded->reading;
+    report(r.problems, shown(o.input), std::cout);
+    return r.hasErrors() ? 1 : 0;
+}
+
+int runExport(const Options& o) {
+    Options reading = o;
+    reading.format.reset();  // --format names what to write; the content says what is read
+    auto loaded = load(reading, false);
+    if (!loaded) return loaded.error();
+    const Reading& r = loaded->reading;
+    if (r.hasErrors()) {
+        report(r.problems, shown(o.input), std::cerr);
+        return 1;
+    }
+    const auto text = writeAs(*o.format, r.questions);
+    if (!text) {
+        report(text.error(), shown(o.input), std::cerr);
+        std::cerr << shown(o.input) << ": nothing written; " << nameOf(*o.format) << " cannot hold "
+                  << plural(text.error().size(), "thing", "things") << " above\n";
+        return 1;
+    }
+    if (*o.output == "-") {
+        std::cout << *text << std::flush;
+        return std::cout ? 0 : 1;
+    }
+    const auto written = writeSafely(*o.output, loaded->identity, o.force ? Replace::Always : Replace::Never,
+                                     [&](const std::string& path) { return writeBytes(path, *text); });
+    if (!written) {
+        std::cerr << "kelvoran-bank: " << written.error() << "\n";
+        return 1;
+    }
+    std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << *o.output << "\n";
+    return 0;
+}
+
+int run(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage << kHelp;
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "kelvoran-bank " << KELVORAN_VERSION << "\n";
+        return 0;
+    }
+    const auto options = parse(args);
+    if (!options) return usage(options.error());
+    switch (options->command) {
+        case Command::Import:
+            return runImport(*options);
+        case Command::Check:
+            return runCheck(*options);
+        case Command::Export:
+            return runExport(*options);
+    }
+    return 2;
+}
+
+}  // namespace
+
+}  // namespace kelvoran::banktool
+
+int main(int argc, char** argv) { return kelvoran::banktool::run(argc, argv); }

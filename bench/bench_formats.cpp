@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Figures of the bank formats: reading, checking and writing banks of many sizes, side by side,
+// each size in a process of its own so that its peak memory is its own.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/Check.h"
+#include "formats/Formats.h"
+
+namespace {
+
+using namespace kelvoran::formats;
+using Clock = std::chrono::steady_clock;
+
+// A text bank of `count` different questions, as a teacher would write it.
+std::string textBank(long count) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) * 90);
+    for (long i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        text += "Which of these is the answer to question number " + n + "?\n";
+        for (int k = 0; k < 4; ++k)
+            text += (k == i % 4 ? "* " : "- ") + std::string("Answer ") + char('A' + k) + n + "\n";
+        text += "\n";
+    }
+    return text;
+}
+
+struct Figures {
+    double read = 0, check = 0, writeBank = 0, readBank = 0, exportCsv = 0, importCsv = 0;
+    long peakKb = 0;
+};
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+Figures measure(long count) {
+    Figures f;
+    const std::string text = textBank(count);
+    auto t = Clock::now();
+    Reading r = readText(text);
+    f.read = msSince(t);
+    t = Clock::now();
+    checkQuiz(r.questions, false, nullptr, r.problems);
+    f.check = msSince(t);
+    if (r.hasErrors()) std::fprintf(stderr, "the generated bank has errors\n");
+
+    const std::string bank =
+        (std::filesystem::temp_directory_path() / ("kelvoran-bench-formats-" + std::to_string(getpid()) + ".sqlite"))
+            .string();
+    std::filesystem::remove(bank);
+    std::FILE* made = std::fopen(bank.c_str(), "w");
+    if (made) std::fclose(made);
+    t = Clock::now();
+    if (!writeSqliteBank(r.questions, bank)) std::fprintf(stderr, "writing the bank failed\n");
+    f.writeBank = msSince(t);
+    const std::size_t rows = r.questions.size();
+    r = Reading{};  // one bank in memory at a time, as in the tool
+    t = Clock::now();
+    Reading back = readDatabase(bank);
+    f.readBank = msSince(t);
+    std::filesystem::remove(bank);
+    if (back.questions.size() != rows) std::fprintf(stderr, "the bank read back differs\n");
+
+    t = Clock::now();
+    const auto csv = writeCsv(back.questions);
+    f.exportCsv = msSince(t);
+    back = Reading{};
+    t = Clock::now();
+    const Reading fromCsv = readCsv(csv ? *csv : std::string());
+    f.importCsv = msSince(t);
+    if (fromCsv.questions.size() != rows) std::fprintf(stderr, "the CSV read back differs\n");
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    f.peakKb = usage.ru_maxrss;
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // "--text N FILE" only writes the text bank of N questions, for timing the tool itself.
+    if (argc == 4 && std::string(argv[1]) == "--text") {
+        const std::string text = textBank(std::atol(argv[2]));
+        std::FILE* out = std::fopen(argv[3], "wb");
+        if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size()) return 1;
+        return std::fclose(out) == 0 ? 0 : 1;
+    }
+    std::vector<long> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
+    if (sizes.empty()) sizes = {10000, 1000000};
+    std::vector<Figures> figures;
+    for (long count : sizes) {
+        int ends[2];
+        if (pipe(ends) != 0) return 1;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ends[0]);
+            const Figures f = measure(count);
+            if (write(ends[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) _exit(1);
+            _exit(0);
+        }
+        close(ends[1]);
+        Figures f;
+        if (read(ends[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) return 1;
+        close(ends[0]);
+        waitpid(child, nullptr, 0);
+        figures.push_back(f);
+    }
+    std::printf("%-44s", "bank formats, questions:");
+    for (long count : sizes) std::printf("%16ld", count);
+    std::printf("\n");
+    const auto row = [&](const char* name, double Figures::*field) {
+        std::printf("%-44s", name);
+        for (const Figures& f : figures) std::printf("%13.1f ms", f.*field);
+        std::printf("\n");
+    };
+    row("  read the text format", &Figures::read);
+    row("  check (repeats found in one pass)", &Figures::check);
+    row("  write a SQLite bank", &Figures::writeBank);
+    row("  read the SQLite bank back", &Figures::readBank);
+    row("  export as CSV", &Figures::exportCsv);
+    row("  import the CSV", &Figures::importCsv);
+    std::printf("%-44s", "  peak memory");
+    for (const Figures& f : figures) std::printf("%13.1f MB", static_cast<double>(f.peakKb) / 1024);
+    std::printf("\n");
+    return 0;
+}

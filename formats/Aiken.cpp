@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Aiken: a question, its options "A." or "A)" each on a line, then "ANSWER: X".
+#include "formats/Formats.h"
+#include "formats/Texts.h"
+
+namespace kelvoran::formats {
+
+namespace {
+
+// "A. text" or "A) text": the letter, and the text after the mark.
+std::optional<std::pair<char, std::string_view>> optionLine(std::string_view line) {
+    if (line.size() < 2 || line[0] < 'A' || line[0] > 'Z' || (line[1] != '.' && line[1] != ')')) return std::nullopt;
+    if (line.size() > 2 && line[2] != ' ' && line[2] != '\t') return std::nullopt;
+    return std::pair{line[0], trimBlanks(line.substr(2))};
+}
+
+struct Draft {
+    long line = 0;
+    std::string text;
+    std::vector<std::pair<char, std::string>> options;
+    std::vector<long> lines;
+    bool broken = false;
+};
+
+}  // namespace
+
+bool isAikenAnswerLine(std::string_view line) { return trimBlanks(line).starts_with("ANSWER:"); }
+
+Reading readAiken(std::string_view bytes) {
+    Reading out;
+    if (auto problem = notText(bytes, "Aiken")) {
+        out.problems.push_back(std::move(*problem));
+        return out;
+    }
+    const auto lines = splitLines(withoutBom(bytes));
+    bool anyAnswer = false;
+    for (const Line& l : lines) anyAnswer = anyAnswer || isAikenAnswerLine(l.text);
+    if (!anyAnswer) {
+        bool anyText = false;
+        for (const Line& l : lines) anyText = anyText || !trimBlanks(l.text).empty();
+        if (anyText)
+            out.error(0,
+                      "no line is an \"ANSWER:\" line, so this is not an Aiken file; "
+                      "if it is another format, name it with --format");
+        return out;
+    }
+    std::optional<Draft> draft;
+    for (const Line& raw : lines) {
+        const std::string_view line = trimBlanks(raw.text);
+        if (line.empty()) continue;
+        if (isAikenAnswerLine(line)) {
+            if (!draft) {
+                out.error(raw.number, "an \"ANSWER:\" line comes before any question");
+                continue;
+            }
+            Draft d = std::move(*draft);
+            draft.reset();
+            if (d.broken) continue;
+            const std::string_view letters = trimBlanks(line.substr(7));
+            if (d.options.size() != 4) {
+                out.error(d.line, "the question has " + std::to_string(d.options.size()) +
+                                      (d.options.size() == 1 ? " option" : " options") +
+                                      "; each question needs exactly four, A to D");
+                continue;
+            }
+            if (letters.size() != 1 || letters[0] < 'A' || letters[0] > 'D') {
+                out.error(raw.number, "the answer is \"" + std::string(letters) +
+                                          "\"; it must be one letter of the options, A to D");
+                continue;
+            }
+            Question q;
+            q.line = d.line;
+            q.text = std::move(d.text);
+            for (std::size_t i = 0; i < 4; ++i) {
+                q.answers[i] = std::move(d.options[i].second);
+                q.answerLines[i] = d.lines[i];
+            }
+            q.correct = std::to_string(letters[0] - 'A');
+            q.qno = std::to_string(out.questions.size() + 1);
+            out.questions.push_back(std::move(q));
+            continue;
+        }
+        if (auto option = optionLine(line); option && draft) {
+            if (draft->broken) continue;
+            const char expected = static_cast<char>('A' + draft->options.size());
+            if (option->first != expected) {
+                out.error(raw.number, std::string("option ") + option->first + " where " + expected +
+                                          " is expected; the options run A, B, C, D");
+                draft->broken = true;
+                continue;
+            }
+            draft->options.emplace_back(option->first, std::string(option->second));
+            draft->lines.push_back(raw.number);
+            continue;
+        }
+        if (draft && !draft->options.empty()) {
+            if (!draft->broken) out.error(draft->line, "the question has no \"ANSWER:\" line after its options");
+            draft.reset();
+        }
+        if (draft) {
+            draft->text += " ";  // a question over several lines reads as one
+            draft->text += line;
+        } else {
+            draft = Draft{raw.number, std::string(line), {}, {}, false};
+        }
+    }
+    if (draft && !draft->broken) out.error(draft->line, "the question has no \"ANSWER:\" line after its options");
+    return out;
+}
+
+Written writeAiken(const std::vector<Question>& questions) {
+    std::vector<Problem> problems;
+    std::string out;
+    const auto oneLine = [](std::string_view s) {
+        return s.find_first_of("\r\n") == std::string_view::npos && trimBlanks(s) == s;
+    };
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        const Question& q = questions[i];
+        const auto pos = static_cast<long long>(i);
+        const auto right = answerIndex(q.correct);
+        bool ok = true;
+        const auto refuse = [&](std::string why) {
+            problems.push_back(cannotHold(q, pos, std::move(why)));
+            ok = false;
+        };
+        if (q.qno != std::to_string(i + 1))
+            refuse("Aiken numbers questions by their place, so it cannot keep this Qno; export to csv to keep it");
+        if (!right) refuse("Correct \"" + q.correct + "\" names no answer 0..3, and Aiken needs one");
+        if (q.text.empty() || !oneLine(q.text) || optionLine(q.text) || isAikenAnswerLine(q.text))
+            refuse(
+                "the question is empty, spans lines, has blanks at an end, or looks like an option or an "
+                "\"ANSWER:\" line; Aiken cannot hold it: export to csv");
+        for (const std::string& a : q.answers) {
+            if (!oneLine(a)) {
+                refuse("an answer spans lines or has blanks at an end; Aiken cannot hold it: export to csv");
+                break;
+            }
+        }
+        if (!ok) continue;
+        out += q.text + "\n";
+        for (std::size_t k = 0; k < 4; ++k) {
+            out += static_cast<char>('A' + k);
+            out += '.';
+            if (!q.answers[k].empty()) out += " " + q.answers[k];
+            out += "\n";
+        }
+        out += "ANSWER: ";
+        out += static_cast<char>('A' + *right);
+        out += "\n\n";
+    }
+    if (!problems.empty()) return std::unexpected(std::move(problems));
+    // A question that begins with a byte-order mark keeps it behind the file's own.
+    if (out.starts_with("\xEF\xBB\xBF")) out.insert(0, "\xEF\xBB\xBF");
+    return out;
+}
+
+}  // namespace kelvoran::formats

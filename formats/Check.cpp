@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The checks of what the quiz will do with each row of a bank.
+#include "formats/Check.h"
+
+#include <unordered_map>
+
+#include "formats/Texts.h"
+#include "quiz/Numbers.h"
+
+namespace kelvoran::formats {
+
+namespace {
+
+// `pick` moves on only from a row whose Qno reads as more than 0 and at most this.
+constexpr double kHighestMovingQno = 114;
+
+std::string letter(std::size_t i) { return std::string(1, static_cast<char>('A' + i)); }
+
+std::string where(const Question& q, std::size_t position, bool fromDatabase) {
+    return fromDatabase ? "row " + std::to_string(position + 1) : "line " + std::to_string(q.line);
+}
+
+}  // namespace
+
+void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measure* measure,
+               std::vector<Problem>& problems) {
+    const auto count = static_cast<long long>(questions.size());
+    const auto warn = [&](const Question& q, std::size_t position, std::string message) {
+        problems.push_back(
+            at(q, static_cast<long long>(position), fromDatabase, Severity::Warning, std::move(message)));
+    };
+    // A problem of one answer points at the answer's own line where the file gives one.
+    const auto warnAnswer = [&](const Question& q, std::size_t position, std::size_t k, std::string message) {
+        warn(q, position, std::move(message));
+        if (q.answerLines[k] > 0) problems.back().line = q.answerLines[k];
+    };
+    if (count == 0) {
+        problems.push_back({Severity::Error, 0, {}, {}, "the bank holds no questions, so the quiz has none to show"});
+        return;
+    }
+    if (count == 1) {
+        problems.push_back(
+            {Severity::Warning, 0, {}, {}, "the bank holds 1 question, so every quiz asks it ten times"});
+    } else if (count < kReachableRows) {
+        problems.push_back({Severity::Warning,
+                            0,
+                            {},
+                            {},
+                            "the bank holds " + std::to_string(count) +
+                                " questions; the quiz draws its questions from 99 rows after the first, so with "
+                                "fewer than 100 rows the same questions come more often"});
+    } else if (count > kReachableRows) {
+        warn(questions[kReachableRows], kReachableRows,
+             "this question and the " + std::to_string(count - kReachableRows - 1) +
+                 " after it are never asked: the quiz draws only from the first 100 rows");
+    }
+
+    std::unordered_map<std::string, std::size_t> seen;
+    seen.reserve(questions.size());
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        const Question& q = questions[i];
+        const bool reachable = static_cast<long long>(i) < kReachableRows;
+        if (reachable) {
+            const double qno = quiz::TextValue(q.qno);
+            if (!(qno > 0 && qno <= kHighestMovingQno))
+                warn(q, i,
+                     "Qno \"" + q.qno +
+                         "\" is not a number from 1 to 114, so once this question is shown the "
+                         "quiz stays on it to the end" +
+                         (i == 0 ? std::string(": every quiz asks only it") : ""));
+            if (!answerIndex(q.correct))
+                warn(q, i,
+                     "Correct \"" + q.correct +
+                         "\" is not 0, 1, 2 or 3, so every answer to this question "
+                         "counts as wrong");
+            if (measure != nullptr) {
+                if (const auto fit = measure->question(q.text); fit.cut || fit.percent < 100) {
+                    const std::string need = "the question needs " + std::to_string(fit.lines) +
+                                             " lines where the question box holds " + std::to_string(fit.room);
+                    warn(q, i,
+                         need + (fit.cut ? ", and more than it holds even drawn smaller, so the window cuts "
+                                           "it short with an ellipsis"
+                                         : ", so the window draws it at " + std::to_string(fit.percent) +
+                                               " % of its size"));
+                }
+                for (std::size_t k = 0; k < 4; ++k) {
+                    if (const auto fit = measure->answer(q.answers[k]); fit.needed > fit.room)
+                        warnAnswer(q, i, k,
+                                   "answer " + letter(k) + " is " + std::to_string(fit.needed) +
+                                       " pixels wide; the room right of its button is " + std::to_string(fit.room));
+                }
+            }
+        }
+        if (trimBlanks(q.text).empty()) warn(q, i, "the question is empty");
+        std::array<std::string, 4> folded;
+        for (std::size_t k = 0; k < 4; ++k) {
+            folded[k] = foldForComparison(q.answers[k]);
+            if (folded[k].empty()) {
+                warnAnswer(q, i, k, "answer " + letter(k) + " is empty");
+                continue;
+            }
+            for (std::size_t j = 0; j < k; ++j) {
+                if (folded[j] == folded[k]) {
+                    warnAnswer(
+                        q, i, k,
+                        "answers " + letter(j) + " and " + letter(k) + " are the same (\"" + q.answers[k] + "\")");
+                    break;
+                }
+            }
+        }
+        if (std::string key = foldForComparison(q.text); !key.empty()) {
+            const auto [first, inserted] = seen.emplace(std::move(key), i);
+            if (!inserted)
+                warn(q, i, "the same question as on " + where(questions[first->second], first->second, fromDatabase));
+        }
+    }
+}
+
+}  // namespace kelvoran::formats

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Banks as databases: read through the program's own bank reader, written as SQLite.
+#include <sqlite3.h>
+
+#include "bank/Bank.h"
+#include "bank/Fields.h"
+#include "formats/Formats.h"
+
+namespace kelvoran::formats {
+
+Reading readDatabase(const std::string& path) {
+    Reading out;
+    out.fromDatabase = true;
+    auto source = bank::open(path, std::string(bank::kRecordSource), bank::fieldList());
+    if (!source) {
+        out.error(0, source.error().reason);
+        return out;
+    }
+    const auto failed = (*source)->forEachRow([&](const std::vector<std::string>& row) {
+        Question q;
+        q.qno = row[0];
+        q.text = row[1];
+        for (std::size_t i = 0; i < 4; ++i) q.answers[i] = row[2 + i];
+        q.correct = row[6];
+        out.questions.push_back(std::move(q));
+    });
+    if (!failed) out.error(0, failed.error().reason);
+    return out;
+}
+
+namespace {
+
+class Database {
+public:
+    ~Database() { sqlite3_close(m_db); }
+    Database() = default;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    std::expected<void, std::string> open(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return std::unexpected(error());
+        return {};
+    }
+    std::expected<void, std::string> exec(const char* sql) {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return std::unexpected(error());
+        return {};
+    }
+    std::expected<void, std::string> insert(const std::vector<Question>& questions) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db,
+                               "INSERT INTO QA (Qno, Question, Answer0, Answer1, Answer2, Answer3, Correct) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                               -1, &stmt, nullptr) != SQLITE_OK)
+            return std::unexpected(error());
+        std::expected<void, std::string> result;
+        const auto bind = [&](int column, const std::string& text) {
+            sqlite3_bind_text(stmt, column, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        };
+        for (const Question& q : questions) {
+            // Texts throughout: the INTEGER columns keep whole numbers as integers, as the quiz
+            // expects, and anything else as the text it was.
+            bind(1, q.qno);
+            bind(2, q.text);
+            for (int i = 0; i < 4; ++i) bind(3 + i, q.answers[static_cast<std::size_t>(i)]);
+            bind(7, q.correct);
+            if (sqlite3_step(stmt) != SQLITE_DONE) {
+                result = std::unexpected(error());
+                break;
+            }
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        return result;
+    }
+    std::expected<void, std::string> close() {
+        const int rc = sqlite3_close(m_db);
+        m_db = nullptr;
+        if (rc != SQLITE_OK) return std::unexpected(std::string(sqlite3_errstr(rc)));
+        return {};
+    }
+
+private:
+    std::string error() const { return m_db ? sqlite3_errmsg(m_db) : "out of memory"; }
+    sqlite3* m_db = nullptr;
+};
+
+}  // namespace
+
+std::expected<void, std::string> writeSqliteBank(const std::vector<Question>& questions, const std::string& path) {
+    Database db;
+    if (auto opened = db.open(path); !opened) return opened;
+    // A rollback journal: the quiz opens the bank read-only, and a WAL bank would need its -wal
+    // and -shm files beside it.
+    if (auto begun = db.exec("PRAGMA journal_mode = DELETE; BEGIN;"); !begun) return begun;
+    if (auto created = db.exec("CREATE TABLE QA (Qno INTEGER, Question TEXT, Answer0 TEXT, Answer1 TEXT, "
+                               "Answer2 TEXT, Answer3 TEXT, Correct INTEGER)");
+        !created)
+        return created;
+    if (auto inserted = db.insert(questions); !inserted) return inserted;
+    if (auto committed = db.exec("COMMIT"); !committed) return committed;
+    return db.close();
+}
+
+}  // namespace kelvoran::formats

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The formats by name, and telling them apart by their content.
+#include "formats/Formats.h"
+
+#include <array>
+
+#include "bank/Bank.h"
+#include "formats/Texts.h"
+
+namespace kelvoran::formats {
+
+namespace {
+
+struct Named {
+    Format format;
+    std::string_view name;
+};
+constexpr std::array kNames{Named{Format::Text, "text"},
+                            Named{Format::Csv, "csv"},
+                            Named{Format::Aiken, "aiken"},
+                            Named{Format::Gift, "gift"},
+                            Named{Format::MoodleXml, "moodle-xml"},
+                            Named{Format::Sqlite, "sqlite"},
+                            Named{Format::Mdb, "mdb"}};
+
+bool isTextAnswerLine(std::string_view line) {
+    line = trimBlanks(line);
+    return line.size() >= 2 && (line[0] == '*' || line[0] == '-') && (line[1] == ' ' || line[1] == '\t');
+}
+
+}  // namespace
+
+std::string_view nameOf(Format format) {
+    for (const Named& n : kNames)
+        if (n.format == format) return n.name;
+    return "?";
+}
+
+std::optional<Format> formatNamed(std::string_view name) {
+    for (const Named& n : kNames)
+        if (n.name == name) return n.format;
+    return std::nullopt;
+}
+
+bool isDatabase(Format format) { return format == Format::Sqlite || format == Format::Mdb; }
+
+Guess guessFormat(std::string_view bytes) {
+    switch (bank::sniff(bytes.substr(0, 128))) {
+        case bank::Format::Sqlite:
+            return {Format::Sqlite, "it begins like a SQLite database"};
+        case bank::Format::Jet3:
+        case bank::Format::Jet4:
+        case bank::Format::Ace:
+            return {Format::Mdb, "it begins like an Access database"};
+        case bank::Format::Unknown:
+            break;
+    }
+    if (notText(bytes, "")) return {std::nullopt, "it is neither text nor a database this tool knows"};
+    const std::string_view text = trimBlanks(withoutBom(bytes));
+    if (text.empty()) return {std::nullopt, "it is empty"};
+    if (text.starts_with('<') && text.find("<quiz") != std::string_view::npos)
+        return {Format::MoodleXml, "it is XML with a <quiz> element"};
+    if (looksLikeCsvHeader(text)) return {Format::Csv, "its first line is a header row of the bank's fields"};
+
+    bool aiken = false;
+    bool markers = false;
+    for (const Line& l : splitLines(text)) {
+        aiken = aiken || isAikenAnswerLine(l.text);
+        markers = markers || isTextAnswerLine(l.text);
+    }
+    const bool gift = looksLikeGift(text);
+    std::vector<std::pair<Format, std::string_view>> candidates;
+    if (aiken) candidates.emplace_back(Format::Aiken, "it has \"ANSWER:\" lines");
+    if (gift) candidates.emplace_back(Format::Gift, "it has answers in braces");
+    if (markers) candidates.emplace_back(Format::Text, "it has answers marked \"*\" and \"-\"");
+    if (candidates.size() == 1) return {candidates[0].first, std::string(candidates[0].second)};
+    if (candidates.empty()) return {std::nullopt, "nothing in it looks like any format this tool knows"};
+    std::string which;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        which += std::string(i == 0                       ? ""
+                             : i + 1 == candidates.size() ? " or "
+                                                          : ", ") +
+                 std::string(nameOf(candidates[i].first));
+    return {std::nullopt, "it could be " + which};
+}
+
+Reading readAs(Format format, std::string_view bytes) {
+    switch (format) {
+        case Format::Text:
+            return readText(bytes);
+        case Format::Csv:
+            return readCsv(bytes);
+        case Format::Aiken:
+            return readAiken(bytes);
+        case Format::Gift:
+            return readGift(bytes);
+        case Format::MoodleXml:
+            return readMoodleXml(bytes);
+        case Format::Sqlite:
+        case Format::Mdb:
+            break;
+    }
+    throw std::logic_error("readAs is for formats held as text");
+}
+
+Written writeAs(Format format, const std::vector<Question>& questions) {
+    switch (format) {
+        case Format::Text:
+            return writeText(questions);
+        case Format::Csv:
+            return writeCsv(questions);
+        case Format::Aiken:
+            return writeAiken(questions);
+        case Format::Gift:
+            return writeGift(questions);
+        case Format::MoodleXml:
+        case Format::Sqlite:
+        case Format::Mdb:
+            break;
+    }
+    throw std::logic_error("writeAs writes text, csv, aiken or gift");
+}
+
+}  // namespace kelvoran::formats

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The question every format reads and writes, and the problems found on the way.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvoran::formats {
+
+// One row of a bank, every field as text, the way the quiz reads it.
+struct Question {
+    std::string qno;                     // the bank's Qno; formats without one number by position
+    std::string text;                    // Question
+    std::array<std::string, 4> answers;  // Answer0..Answer3
+    std::string correct;                 // Correct: the right answer's index, "0".."3" from any input file
+    long line = 0;                       // where the question starts in an input file; 0 in a database
+    std::array<long, 4> answerLines{};   // where each answer is, in formats that give answers lines
+    std::string title;                   // a GIFT title or Moodle name, to point at the question
+
+    bool sameRow(const Question& other) const {
+        return qno == other.qno && text == other.text && answers == other.answers && correct == other.correct;
+    }
+};
+
+enum class Severity { Warning, Error };
+
+// One problem, at the place a teacher has to look: a line of an input file, or a row of a
+// database (its position from 0 and its Qno); neither for the file as a whole.
+struct Problem {
+    Severity severity = Severity::Error;
+    long line = 0;
+    std::optional<long long> row;
+    std::string qno;
+    std::string message;
+};
+
+// What reading an input gave: the questions, and every problem found. Nothing may be written
+// while `problems` holds an error.
+struct Reading {
+    std::vector<Question> questions;
+    std::vector<Problem> problems;
+    bool fromDatabase = false;
+
+    bool hasErrors() const;
+    void error(long line, std::string message) {
+        problems.push_back({Severity::Error, line, {}, {}, std::move(message)});
+    }
+    void warning(long line, std::string message) {
+        problems.push_back({Severity::Warning, line, {}, {}, std::move(message)});
+    }
+};
+
+// Where a question is, for a problem about it.
+Problem at(const Question& q, long long position, bool database, Severity severity, std::string message);
+
+// "FILE:LINE: error: ...", "FILE:row 4 (Qno 5): warning: ...", "FILE: error: ...".
+std::string describe(const Problem& p, std::string_view file);
+
+}  // namespace kelvoran::formats

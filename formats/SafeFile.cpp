@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The safe reading and writing of the tool's files.
+#include "formats/SafeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "bank/Bank.h"
+
+namespace kelvoran::formats {
+
+namespace {
+
+std::string reason(int error) { return std::strerror(error); }
+
+std::expected<std::string, std::string> readAll(int fd, const std::string& name) {
+    std::string bytes;
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(name + ": cannot read the file: " + reason(errno));
+        }
+        if (got == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Removes the temporary file unless it has been renamed into place.
+class Temporary {
+public:
+    explicit Temporary(std::string path) : m_path(std::move(path)) {}
+    ~Temporary() {
+        if (m_path.empty()) return;
+        ::unlink(m_path.c_str());
+        ::unlink((m_path + "-journal").c_str());
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    const std::string& path() const { return m_path; }
+    void kept() { m_path.clear(); }
+
+private:
+    std::string m_path;
+};
+
+}  // namespace
+
+std::expected<Input, std::string> readInput(const std::string& path) {
+    Input input;
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? std::string("standard input") : path;
+    const int fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::unexpected(path + ": cannot open the file: " + reason(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            if (!standardInput) ::close(fd);
+            return std::unexpected(name + ": is a folder, not a file");
+        }
+        if (S_ISREG(st.st_mode)) input.identity = FileIdentity{st.st_dev, st.st_ino};
+    }
+    auto bytes = readAll(fd, name);
+    if (!standardInput) ::close(fd);
+    if (!bytes) return std::unexpected(bytes.error());
+    input.bytes = std::move(*bytes);
+    return input;
+}
+
+bool isBank(const std::string& path) {
+    std::string head(16, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const ssize_t got = ::read(fd, head.data(), head.size());
+    ::close(fd);
+    if (got != 16 || bank::sniff(head) != bank::Format::Sqlite) return false;
+    return bank::open(path, "QA", {}).has_value();
+}
+
+std::expected<void, std::string> writeBytes(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_TRUNC);
+    if (fd < 0) return std::unexpected("cannot write the file: " + reason(errno));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            return std::unexpected("cannot write the file: " + reason(error));
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) return std::unexpected("cannot write the file: " + reason(errno));
+    return {};
+}
+
+std::expected<void, std::string> writeSafely(
+    const std::string& given, const std::optional<FileIdentity>& input, Replace replace,
+    const std::function<std::expected<void, std::string>(const std::string&)>& fill) {
+    namespace fs = std::filesystem;
+    const auto failed = [&](const std::string& why) { return std::unexpected(given + ": " + why); };
+    if (given.empty()) return failed("no output file named");
+    std::string target = given;
+    struct stat st {};
+    const bool exists = ::stat(given.c_str(), &st) == 0;
+    if (exists) {
+        if (S_ISDIR(st.st_mode)) return failed("is a folder; name the file to write");
+        if (input && *input == FileIdentity{st.st_dev, st.st_ino})
+            return failed("is the input file itself (by another name or a link); write to another file");
+        if (!S_ISREG(st.st_mode)) return failed("is not a regular file; write to another file");
+        if (replace == Replace::Never || (replace == Replace::Banks && !isBank(given)))
+            return failed(replace == Replace::Banks ? "exists and is not a question bank; add --force to replace it"
+                                                    : "exists; add --force to replace it");
+        std::error_code ec;
+        const fs::path resolved = fs::canonical(given, ec);  // the file behind any link
+        if (!ec) target = resolved.string();
+    } else if (errno != ENOENT) {
+        return failed("cannot be written: " + reason(errno));
+    } else {
+        struct stat link {};
+        if (::lstat(given.c_str(), &link) == 0) return failed("is a link to nothing; write to another file");
+    }
+
+    std::string pattern = target + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return failed("cannot create a file beside it: " + reason(errno));
+    Temporary temporary(pattern);
+    // A new file gets the permissions any new file gets; a replaced one keeps its own.
+    mode_t mode = 0;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    ::close(fd);
+    if (auto filled = fill(temporary.path()); !filled) return failed(filled.error());
+    if (::rename(temporary.path().c_str(), target.c_str()) != 0)
+        return failed("cannot put the new file in place: " + reason(errno));
+    temporary.kept();
+    return {};
+}
+
+}  // namespace kelvoran::formats

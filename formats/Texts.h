@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Small text helpers the readers and writers share: UTF-8, lines, blanks, HTML made plain.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/Question.h"
+
+namespace kelvoran::formats {
+
+// The first byte that breaks UTF-8 (stray bytes, overlong forms, surrogates, past U+10FFFF).
+std::optional<std::size_t> firstBadUtf8(std::string_view s);
+
+// One error when the bytes are no UTF-8 text (a NUL byte, or not UTF-8), naming the line.
+std::optional<Problem> notText(std::string_view bytes, std::string_view kind);
+
+std::string_view withoutBom(std::string_view bytes);
+std::string_view trimBlanks(std::string_view s);  // blanks, tabs, CR and LF at either end
+
+// Lines without their LF or CR LF, numbered from 1.
+struct Line {
+    long number;
+    std::string_view text;
+};
+std::vector<Line> splitLines(std::string_view text);
+
+// ASCII letters folded to lower case, runs of blanks made one: what counts as "the same text".
+std::string foldForComparison(std::string_view s);
+
+// HTML as the plain text a reader sees: tags out, entities decoded, runs of white space one
+// blank, line breaks where <br> and paragraphs end.
+std::string htmlToPlain(std::string_view html);
+
+// The answer the quiz takes for right: Correct read as the quiz reads it, when it is 0, 1, 2 or 3.
+std::optional<int> answerIndex(std::string_view correct);
+
+// Problems that the writers give for a row they cannot hold.
+Problem cannotHold(const Question& q, long long position, std::string message);
+
+// What each reader takes for a sign of its format, for telling formats apart.
+bool looksLikeCsvHeader(std::string_view bytes);
+bool isAikenAnswerLine(std::string_view line);
+bool looksLikeGift(std::string_view bytes);
+
+}  // namespace kelvoran::formats
