@@ -278,7 +278,7 @@ toolkit::Answer QtApp::askYesNo(std::string_view prompt) {
 
 void QtApp::reportError(std::string_view message) {
     // Said on standard error too, for whoever started the program from a terminal or a script.
-    std::cerr << "kelvoran: " << message << std::endl;
+    std::cerr << QCoreApplication::applicationName().toStdString() << ": " << message << std::endl;
     m_handlers.report(std::string(message));
 }
 
