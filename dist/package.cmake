@@ -9,7 +9,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Kelvoran asks ten questions drawn at random from a question bank, each with four answers,\n"
     "says at once whether an answer is right, and ends with a score card. It comes with a bank\n"
     "of a hundred general-knowledge questions, opens SQLite and Access banks, and has a tool\n"
-    "that makes a bank from questions written as plain text.")
+    "that makes banks from plain text, CSV, Aiken, GIFT or Moodle XML and checks them.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/kelvoran/kelvoran")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
