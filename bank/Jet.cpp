@@ -205,6 +205,20 @@ MdbTableDef* readTable(MdbCatalogEntry* entry) {
     return table;
 }
 
+// Whether the table of objects (MSysObjects, always on page 2) can be read: libmdb reads it for
+// the catalogue without checking its map of pages.
+bool catalogReadable(MdbHandle* mdb) {
+    MdbCatalogEntry objects{};
+    objects.mdb = mdb;
+    std::strncpy(objects.object_name, "MSysObjects", MDB_MAX_OBJ_NAME);
+    objects.object_type = MDB_TABLE;
+    objects.table_pg = 2;
+    MdbTableDef* table = readTable(&objects);
+    if (table == nullptr) return false;
+    mdb_free_tabledef(table);
+    return true;
+}
+
 // The rows of MSysQueries that make up the saved query `entry`.
 std::optional<std::vector<QueryRow>> queryRows(MdbHandle* mdb, MdbCatalogEntry* entry) {
     MdbCatalogEntry* system = findObject(mdb, "MSysQueries", MDB_TABLE);
@@ -274,7 +288,7 @@ Answer scan(const std::string& path, const std::string& source, const std::vecto
     mdb_set_date_fmt(h.mdb, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(h.mdb, "%Y-%m-%d");
     mdb_set_boolean_fmt_numbers(h.mdb);
-    if (mdb_read_catalog(h.mdb, MDB_ANY) == nullptr) return fail(damaged);
+    if (!catalogReadable(h.mdb) || mdb_read_catalog(h.mdb, MDB_ANY) == nullptr) return fail(damaged);
 
     const std::string noSource = "there is no table or view " + quoted(source);
     QueryPlan plan;
