@@ -45,9 +45,21 @@ QString fromUtf8(const std::string& s) {
     return text;
 }
 
+// Qt for measuring: fonts, never a display.
+std::unique_ptr<QApplication> startQt() {
+    static int argc = 1;
+    static char name[] = "kelvoran-bank";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    toolkit::qt::installFontStandIns();
+    return app;
+}
+
 class WindowMeasure final : public formats::Measure {
 public:
-    WindowMeasure() : m_question(nullptr), m_answer(nullptr) {
+    WindowMeasure() : m_qt(startQt()), m_question(nullptr), m_answer(nullptr) {
         const auto& que = element("lblQue");
         const auto& answer = element("lblA1");
         const auto& frame = element("Shape1");
@@ -86,6 +98,7 @@ public:
     }
 
 private:
+    std::unique_ptr<QApplication> m_qt;  // first in, last out: the labels go before it
     LabelWidget m_question;
     LabelWidget m_answer;
     int m_answerRoom = 0;
@@ -93,20 +106,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<formats::Measure> windowMeasure() {
-    static int argc = 1;
-    static char name[] = "kelvoran-bank";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        // Measuring needs fonts, never a display.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(quiet);
-        auto* created = new QApplication(argc, argv);
-        toolkit::qt::installFontStandIns();
-        return created;
-    }();
-    (void)app;
-    return std::make_unique<WindowMeasure>();
-}
+std::unique_ptr<formats::Measure> windowMeasure() { return std::make_unique<WindowMeasure>(); }
 
 }  // namespace kelvoran::banktool

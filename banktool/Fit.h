@@ -8,7 +8,7 @@
 
 namespace kelvoran::banktool {
 
-// Starts Qt offscreen (no display is needed) the first time; one per process.
+// Starts Qt offscreen (no display is needed) for as long as the measure lives; one at a time.
 std::unique_ptr<formats::Measure> windowMeasure();
 
 }  // namespace kelvoran::banktool

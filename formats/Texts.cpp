@@ -305,7 +305,24 @@ std::string describe(const Problem& p, std::string_view file) {
         out += std::to_string(p.line);
     }
     out += p.severity == Severity::Error ? ": error: " : ": warning: ";
-    return out + p.message;
+    out += p.message;
+    // One line per problem, whatever the texts quoted in it hold.
+    std::string line;
+    line.reserve(out.size());
+    for (char c : out) {
+        if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\t') {
+            line += ' ';
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            line += '?';
+        } else {
+            line += c;
+        }
+    }
+    return line;
 }
 
 }  // namespace kelvoran::formats

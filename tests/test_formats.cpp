@@ -384,6 +384,22 @@ TEST(RoundTrip, ThroughASqliteBank) {
     expectRows(back.questions, bank);
 }
 
+TEST(RoundTrip, AccessBanksReadAsTheirSqliteTwins) {
+    for (const char* name : {"sample12", "textcorrect", "unicode", "nulls", "memo"}) {
+        const Reading sqlite = readDatabase(std::string(KELVORAN_MDB_FIXTURES) + "/" + name + ".sqlite");
+        ASSERT_FALSE(sqlite.hasErrors()) << name << "\n" << errorsOf(sqlite);
+        for (const char* engine : {"_jet3.mdb", "_jet4.mdb"}) {
+            const std::string path = std::string(KELVORAN_MDB_FIXTURES) + "/" + name + engine;
+            if (!fs::exists(path)) continue;
+            SCOPED_TRACE(path);
+            const Reading access = readDatabase(path);
+            EXPECT_FALSE(access.hasErrors()) << errorsOf(access);
+            EXPECT_TRUE(access.fromDatabase);
+            expectRows(access.questions, sqlite.questions);
+        }
+    }
+}
+
 // ---- what check knows about the quiz -------------------------------------------------------
 
 // Measures by counting: a question of more than 30 characters needs two lines where the box holds
@@ -485,6 +501,18 @@ TEST(CheckQuiz, NamesLinesForInputFilesAndRowsForDatabases) {
     const auto asDatabase = checked(bank, true);
     EXPECT_EQ(describe(asDatabase[1], "bank.sqlite"),
               "bank.sqlite:row 2 (Qno 2): warning: answers A and D are the same (\"-2\")");
+}
+
+TEST(CheckQuiz, EachProblemIsOneLine) {
+    auto bank = numbered(100);
+    bank[3] = row("4\n5", "Q", {"two\nlines", "b", "c", "TWO\nLINES"}, "x\r\n\x01");
+    std::vector<Problem> problems;
+    checkQuiz(bank, true, nullptr, problems);
+    ASSERT_EQ(problems.size(), 2u);
+    for (const Problem& p : problems) EXPECT_EQ(describe(p, "b.sqlite").find_first_of("\r\n\x01"), std::string::npos);
+    EXPECT_EQ(describe(problems[0], "b.sqlite"),
+              "b.sqlite:row 4 (Qno 4\\n5): warning: Correct \"x\\r\\n?\" is not 0, 1, 2 or 3, so every answer to this "
+              "question counts as wrong");
 }
 
 TEST(CheckQuiz, FindsRepeatedQuestionsInOnePass) {
