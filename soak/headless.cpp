@@ -100,6 +100,12 @@ std::vector<Bank> makeBanks(const kelvoran::test::TempDir& dir) {
             "Correct FROM T;");
     banks.push_back({"rows from 50 unreadable", failing, 8});
 
+    // Another program holds this one locked at random moments: a locked read waits 250 ms for
+    // it, so it is played rarely.
+    const std::string locked = dir.file("locked.sqlite");
+    writeBank(locked, numberedRows(100));
+    banks.push_back({"locked at times", locked, 1});
+
     // Its one read takes the whole deadline, so it is played rarely.
     const std::string endless = dir.file("endless.sqlite");
     execute(endless,
@@ -166,7 +172,21 @@ private:
         quiz.show();
         m_next = m_scoreCard = nullptr;
         startQuiz();
-        while (quiz.isLoaded()) step();
+        sqlite3* writer = nullptr;
+        if (bank.name == "locked at times" && sqlite3_open(bank.path.c_str(), &writer) != SQLITE_OK) std::exit(2);
+        bool locked = false;
+        while (quiz.isLoaded()) {
+            // The lock is taken and let go between the player's actions, so it lasts across draws.
+            if (writer != nullptr && chance(locked ? 0.5 : 0.05)) {
+                sqlite3_exec(writer, locked ? "COMMIT" : "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+                locked = !locked;
+            }
+            step();
+        }
+        if (writer != nullptr) {
+            if (locked) sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(writer);
+        }
         // The quiz is gone: nothing of it may run any more, however long the credits stay.
         expect(!app.isRunning(*m_next) && !app.isRunning(*m_scoreCard), "a timer of the unloaded quiz still runs");
         app.clearLog();
