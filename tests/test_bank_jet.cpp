@@ -18,6 +18,7 @@
 #include "bank/Fields.h"
 #include "bank/Jet.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/SealedDir.h"
 
 namespace fs = std::filesystem;
 using kelvoran::toolkit::DataError;
@@ -33,44 +34,20 @@ using kelvoran::test::writeFile;
 
 // A fresh directory with copies of fixture banks. At its end every file in it is checked to be
 // byte for byte as it was, with none added (no lock file) or removed.
-class JetDir : public ::testing::Test {
+class JetDir : public kelvoran::test::SealedDir {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelvoran-jet-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        if (m_sealed) {
-            EXPECT_EQ(contents(), *m_sealed) << "the directory beside the bank changed";
-        }
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
     // Copies the fixture `name` in, and seals the directory.
     fs::path bank(const std::string& name) {
         const fs::path to = dir / name;
         fs::copy_file(kFixtures / name, to, fs::copy_options::overwrite_existing);
-        m_sealed = contents();
+        seal();
         return to;
     }
     fs::path bankWith(const std::string& name, const std::string& bytes) {
         writeFile(dir / name, bytes);
-        m_sealed = contents();
+        seal();
         return dir / name;
     }
-
-    std::map<std::string, std::string> contents() const {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename()] = readFile(entry.path());
-        return files;
-    }
-
-    fs::path dir;
-
-private:
-    std::optional<std::map<std::string, std::string>> m_sealed;
 };
 
 std::vector<std::string> questionFields() { return kelvoran::bank::fieldList(); }

@@ -18,6 +18,7 @@
 
 #include "bank/Bank.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/SealedDir.h"
 
 namespace fs = std::filesystem;
 using kelvoran::test::readFile;
@@ -58,41 +59,7 @@ void writeLongBank(const fs::path& file, int rows) {
 
 std::string reasonOf(const Opened& opened) { return opened ? std::string("(opened)") : opened.error().reason; }
 
-// A fresh directory per test; a test that calls seal() is checked at its end to have left every
-// file in it byte for byte as it was, with none added or removed.
-class BankDir : public ::testing::Test {
-protected:
-    void TearDown() override {
-        if (m_sealed) {
-            EXPECT_EQ(contents(), *m_sealed) << "the directory beside the bank changed";
-        }
-        // A test may have taken the permissions the removal needs.
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-
-    void seal() { m_sealed = contents(); }
-
-    std::map<std::string, std::string> contents() const {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-            std::string name = entry.path().lexically_relative(dir).string();
-            files[name] = entry.is_symlink()        ? "(a link to " + fs::read_symlink(entry.path()).string() + ")"
-                          : entry.is_regular_file() ? readFile(entry.path())
-                                                    : std::string("(not a file)");
-        }
-        return files;
-    }
-
-private:
-    kelvoran::test::TempDir m_temp;
-
-protected:
-    const fs::path& dir = m_temp.path();
-
-private:
-    std::optional<std::map<std::string, std::string>> m_sealed;
-};
+class BankDir : public kelvoran::test::SealedDir {};
 
 // ---- Reading rows ---------------------------------------------------------------------------
 

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "tests/support/Fixtures.h"
-#include "tests/support/QtBoxes.h"
+#include "tests/support/QtQuiz.h"
 #include "toolkit/qt/QtApp.h"
+#include "toolkit/qt/Widgets.h"
 #include "windows/Designs.h"
 #include "windows/Forms.h"
 
@@ -181,56 +182,46 @@ TEST_F(BundledQuestions, NumbersHaveNoThousandsSeparator) {
 // Every question and answer, drawn in the quiz window's own labels and fonts.
 class BundledQuestionsOnScreen : public BundledQuestions {
 protected:
-    void SetUp() override {
-        app = std::make_unique<kelvoran::toolkit::qt::QtApp>(
-            std::string(kelvoran::windows::kAppTitle),
-            std::make_unique<kelvoran::test::RecordingBoxes>(asked, errors, kelvoran::toolkit::Answer::No));
-        kelvoran::test::writeBank(dir.file("Quiz.sqlite"), kelvoran::test::numberedRows(100));
-        credits = std::make_unique<kelvoran::windows::Tarnwick>(*app);
-        quiz = std::make_unique<kelvoran::windows::QuizWindow>(*app, dir.file("Quiz.sqlite"), *credits);
-        quiz->show();
-    }
+    void SetUp() override { m_windows.emplace(kelvoran::test::numberedRows(100)); }
     void TearDown() override {
-        quiz.reset();
-        credits.reset();
-        app.reset();
+        const std::vector<std::string> errors = m_windows->errors;
+        m_windows.reset();
         EXPECT_TRUE(errors.empty()) << errors.front();
     }
-    QLabel* label(const char* name) {
-        const auto* e = quiz->find(name);
-        return e == nullptr ? nullptr : qobject_cast<QLabel*>(app->widgetOf(*e));
-    }
+    QLabel* label(const char* name) { return qobject_cast<QLabel*>(m_windows->widget(*quiz(), name)); }
+    kelvoran::windows::QuizWindow* quiz() { return m_windows->quiz.get(); }
+    kelvoran::toolkit::qt::QtApp* app() { return m_windows->app.get(); }
 
-    kelvoran::test::TempDir dir;
-    std::vector<std::string> asked, errors;
-    std::unique_ptr<kelvoran::toolkit::qt::QtApp> app;
-    std::unique_ptr<kelvoran::windows::Tarnwick> credits;
-    std::unique_ptr<kelvoran::windows::QuizWindow> quiz;
+private:
+    std::optional<kelvoran::test::QtQuiz> m_windows;
 };
 
 TEST_F(BundledQuestionsOnScreen, EveryQuestionAndAnswerFitsItsBox) {
     QLabel* question = label("lblQue");
     ASSERT_NE(question, nullptr);
-    const auto* frame = quiz->find("Shape1");
+    const auto* frame = quiz()->find("Shape1");
     ASSERT_NE(frame, nullptr);
-    const QWidget* frameWidget = app->widgetOf(*frame);
+    const QWidget* frameWidget = app()->widgetOf(*frame);
     ASSERT_NE(frameWidget, nullptr);
     // The answers grow to the right, up to the inside of the window's 2-pixel grey frame.
     const int rightEdge = frameWidget->geometry().right() - 2;
-    // The question box grows downwards when its text needs it; a bundled question must not.
-    const int boxHeight = quiz->find("lblQue")->height() / 15;
+    // A bundled question fits the three lines of the question box at the box's own font.
+    const int boxHeight = quiz()->find("lblQue")->height() / 15;
     const int lineSpacing = QFontMetrics(question->font()).lineSpacing();
     ASSERT_EQ(boxHeight / lineSpacing, 3) << "the question box no longer shows three lines";
     for (const Question& q : questions()) {
         SCOPED_TRACE(where(q));
-        quiz->element<kelvoran::toolkit::Label>("lblQue").setCaption(q.text);
+        quiz()->element<kelvoran::toolkit::Label>("lblQue").setCaption(q.text);
         EXPECT_LE(question->heightForWidth(question->width()), boxHeight)
             << "the question needs more than the three lines of its box";
+        // At the label's own size: a label whose text does not fit draws it smaller.
+        EXPECT_EQ(question->font(), static_cast<kelvoran::toolkit::qt::LabelWidget*>(question)->ownFont())
+            << "the question is drawn smaller to fit its box";
         for (std::size_t i = 0; i < q.answers.size() && i < 4; ++i) {
             const std::string name = "lblA" + std::to_string(i + 1);
             QLabel* answer = label(name.c_str());
             ASSERT_NE(answer, nullptr) << name;
-            quiz->element<kelvoran::toolkit::Label>(name).setCaption(q.answers[i]);
+            quiz()->element<kelvoran::toolkit::Label>(name).setCaption(q.answers[i]);
             EXPECT_LE(answer->geometry().right(), rightEdge) << q.answers[i];
         }
     }

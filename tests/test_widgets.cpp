@@ -12,50 +12,30 @@
 #include <memory>
 
 #include "tests/support/Fixtures.h"
-#include "tests/support/QtBoxes.h"
+#include "tests/support/QtQuiz.h"
 #include "toolkit/qt/Fonts.h"
 #include "toolkit/qt/QtApp.h"
 #include "windows/Designs.h"
 #include "windows/Forms.h"
 
 using kelvoran::test::numberedRows;
-using kelvoran::test::TempDir;
-using kelvoran::toolkit::Answer;
 using kelvoran::toolkit::ElementDesign;
 using kelvoran::toolkit::Kind;
-using kelvoran::toolkit::qt::QtApp;
 
 namespace {
 
-class Windows : public ::testing::Test {
-protected:
-    TempDir dir;
-    std::unique_ptr<QtApp> app;
-    std::unique_ptr<kelvoran::windows::Tarnwick> credits;
-    std::unique_ptr<kelvoran::windows::QuizWindow> quiz;
-    std::vector<std::string> asked, errors;
+// The bank: its first row shows that texts are plain and that answers grow to the right.
+std::vector<kelvoran::test::QuestionRow> windowRows() {
+    auto rows = numberedRows(100);
+    rows[0].question = "<b>x</b> & y";
+    rows[0].answers[0] = "A long answer that needs far more than sixty twips";
+    return rows;
+}
 
-    void SetUp() override {
-        app = std::make_unique<QtApp>(std::string(kelvoran::windows::kAppTitle),
-                                      std::make_unique<kelvoran::test::RecordingBoxes>(asked, errors, Answer::No));
+class Windows : public ::testing::Test, protected kelvoran::test::QtQuiz {
+protected:
+    Windows() : QtQuiz(windowRows()) {
         app->setHandCursor(QCursor(QPixmap(QString::fromLatin1(KELVORAN_HAND_XPM)), 12, 1));
-        auto rows = numberedRows(100);
-        rows[0].question = "<b>x</b> & y";
-        rows[0].answers[0] = "A long answer that needs far more than sixty twips";
-        kelvoran::test::writeBank(dir.file("Quiz.sqlite"), rows);
-        credits = std::make_unique<kelvoran::windows::Tarnwick>(*app);
-        quiz = std::make_unique<kelvoran::windows::QuizWindow>(*app, dir.file("Quiz.sqlite"), *credits);
-        quiz->show();
-    }
-    void TearDown() override {
-        quiz.reset();
-        credits.reset();
-        app.reset();
-    }
-    QWidget* widget(kelvoran::toolkit::Form& form, std::string_view name) {
-        auto* e = form.find(name);
-        if (e == nullptr) return nullptr;
-        return app->widgetOf(*e);
     }
     static void save(QWidget* window, const char* file) {
         QDir().mkpath(QString::fromLatin1(KELVORAN_SCREENSHOTS));

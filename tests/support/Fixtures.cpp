@@ -95,6 +95,17 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::map<std::string, std::string> directoryContents(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().lexically_relative(dir).string();
+        files[name] = entry.is_symlink() ? "(a link to " + std::filesystem::read_symlink(entry.path()).string() + ")"
+                      : entry.is_regular_file() ? readFile(entry.path())
+                                                : std::string("(not a file)");
+    }
+    return files;
+}
+
 namespace {
 
 std::string le16(std::uint16_t v) { return {char(v & 0xFF), char(v >> 8)}; }

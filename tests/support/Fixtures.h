@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ private:
 std::string readFile(const std::filesystem::path& path);
 // Replaces the file with exactly these bytes.
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// Every entry below `dir` by its path from there: a file's bytes, "(a link to TARGET)" or
+// "(not a file)".
+std::map<std::string, std::string> directoryContents(const std::filesystem::path& dir);
 
 // The format chunk of a WAV file; the byte rate and block size follow from it.
 struct WavFormat {
