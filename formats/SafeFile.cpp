@@ -18,6 +18,8 @@ namespace {
 
 std::string reason(int error) { return std::strerror(error); }
 
+// The whole file, or only its first bytes when they say it is a database: that is read through
+// the bank reader by its path, and need not sit in memory as well.
 std::expected<std::string, std::string> readAll(int fd, const std::string& name) {
     std::string bytes;
     char buffer[65536];
@@ -29,6 +31,8 @@ std::expected<std::string, std::string> readAll(int fd, const std::string& name)
         }
         if (got == 0) return bytes;
         bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() >= 128 && bank::sniff(std::string_view(bytes).substr(0, 128)) != bank::Format::Unknown)
+            return bytes;
     }
 }
 

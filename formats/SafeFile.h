@@ -20,7 +20,7 @@ struct FileIdentity {
 
 // The file's bytes; "-" reads standard input. The error names the file and the reason.
 struct Input {
-    std::string bytes;
+    std::string bytes;                     // of a database, only the first of them
     std::optional<FileIdentity> identity;  // none for a pipe or a terminal
 };
 std::expected<Input, std::string> readInput(const std::string& path);
