@@ -72,6 +72,15 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 std::expected<std::string, ChildFailure> runInChild(const std::function<std::string()>& work,
                                                     const ChildLimits& limits) {
+    if (limits.inProcess) {
+        try {
+            std::string answer = work();
+            if (answer.size() > limits.maxAnswer) return std::unexpected(ChildFailure::TooLarge);
+            return answer;
+        } catch (...) {
+            return std::unexpected(ChildFailure::Crashed);
+        }
+    }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(ChildFailure::NoProcess);
     const pid_t pid = ::fork();

@@ -22,6 +22,9 @@ struct ChildLimits {
     std::chrono::milliseconds deadline{5000};
     std::size_t maxAnswer = std::size_t{256} << 20;
     std::size_t maxMemory = std::size_t{2} << 30;  // address space, not applied under sanitizers
+    // Runs the work in this very process, unguarded: for a fuzzer that must see the work's own
+    // faults. An exception still becomes Crashed and an oversized answer TooLarge.
+    bool inProcess = false;
 };
 
 // Runs `work` in a forked child and returns the bytes it returned. The child sees no terminal

@@ -193,13 +193,39 @@ void bindAll(MdbTableDef* table, std::vector<Bound>& bound) {
     }
 }
 
+// The table `entry` with its columns, or null when its definition is damaged. A table whose map
+// of pages could not be read would make libmdb follow a null pointer at the first row.
+MdbTableDef* readTable(MdbCatalogEntry* entry) {
+    MdbTableDef* table = mdb_read_table(entry);
+    if (table == nullptr) return nullptr;
+    if (table->usage_map == nullptr || table->map_sz == 0 || mdb_read_columns(table) == nullptr) {
+        mdb_free_tabledef(table);
+        return nullptr;
+    }
+    return table;
+}
+
+// Whether the table of objects (MSysObjects, always on page 2) can be read: libmdb reads it for
+// the catalogue without checking its map of pages.
+bool catalogReadable(MdbHandle* mdb) {
+    MdbCatalogEntry objects{};
+    objects.mdb = mdb;
+    std::strncpy(objects.object_name, "MSysObjects", MDB_MAX_OBJ_NAME);
+    objects.object_type = MDB_TABLE;
+    objects.table_pg = 2;
+    MdbTableDef* table = readTable(&objects);
+    if (table == nullptr) return false;
+    mdb_free_tabledef(table);
+    return true;
+}
+
 // The rows of MSysQueries that make up the saved query `entry`.
 std::optional<std::vector<QueryRow>> queryRows(MdbHandle* mdb, MdbCatalogEntry* entry) {
     MdbCatalogEntry* system = findObject(mdb, "MSysQueries", MDB_TABLE);
     if (system == nullptr) return std::nullopt;
     Handle queries;
-    queries.table = mdb_read_table(system);
-    if (queries.table == nullptr || mdb_read_columns(queries.table) == nullptr) return std::nullopt;
+    queries.table = readTable(system);
+    if (queries.table == nullptr) return std::nullopt;
     const char* names[] = {"Attribute", "Expression", "Flag", "Name1", "Name2", "ObjectId"};
     std::vector<Bound> bound;
     for (const char* name : names) {
@@ -262,13 +288,16 @@ Answer scan(const std::string& path, const std::string& source, const std::vecto
     mdb_set_date_fmt(h.mdb, "%Y-%m-%d %H:%M:%S");
     mdb_set_shortdate_fmt(h.mdb, "%Y-%m-%d");
     mdb_set_boolean_fmt_numbers(h.mdb);
-    if (mdb_read_catalog(h.mdb, MDB_ANY) == nullptr) return fail(damaged);
+    if (!catalogReadable(h.mdb) || mdb_read_catalog(h.mdb, MDB_ANY) == nullptr) return fail(damaged);
 
     const std::string noSource = "there is no table or view " + quoted(source);
     QueryPlan plan;
     std::string where = "the table or view " + quoted(source);
     MdbCatalogEntry* entry = findObject(h.mdb, source, MDB_TABLE);
     if (entry == nullptr) {
+        if (findObject(h.mdb, source, MDB_LINKED_TABLE) != nullptr)
+            return fail("the bank's " + quoted(source) +
+                        " is a table linked from another database, which this program does not follow");
         MdbCatalogEntry* query = findObject(h.mdb, source, MDB_QUERY);
         if (query == nullptr) return fail(noSource);
         const std::string cannot = "the bank's " + quoted(source) + " is a saved query that this program cannot run";
@@ -280,8 +309,8 @@ Answer scan(const std::string& path, const std::string& source, const std::vecto
         entry = findObject(h.mdb, plan.table, MDB_TABLE);
         if (entry == nullptr) return fail(cannot + ": its table " + quoted(plan.table) + " is missing");
     }
-    h.table = mdb_read_table(entry);
-    if (h.table == nullptr || mdb_read_columns(h.table) == nullptr) return fail(kDamaged);
+    h.table = readTable(entry);
+    if (h.table == nullptr) return fail(kDamaged);
 
     std::vector<Bound> bound;
     bound.reserve(fields.size() + 8);

@@ -20,9 +20,15 @@ for target in "${targets[@]}"; do
   findings="build-fuzz/findings/$target"
   mkdir -p "$work" "$findings"
   cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
+  extra=()
+  # The Jet reader's work outside its child: libmdb's own faults are expected there, and kept as
+  # findings for jet_bank's corpus rather than ending the run.
+  if [ "$target" = jet_reader ]; then
+    extra=(-fork="${FUZZ_JOBS:-4}" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -close_fd_mask=3)
+  fi
   echo "== $target: $seconds s"
   if ! "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$findings/" "$work" 2>"build-fuzz/$target.log"; then
+      "${extra[@]}" -artifact_prefix="$findings/" "$work" 2>"build-fuzz/$target.log"; then
     echo "   found a fault: see build-fuzz/$target.log and $findings/"
     status=1
   fi

@@ -293,6 +293,32 @@ TEST_F(JetDir, GarbledFilesNeverCrashOrHang) {
     }
 }
 
+// libmdb follows a null pointer at the first row of a table whose map of pages it could not read,
+// its own table of objects included: the reader refuses such a table before that, so not even its
+// child goes down.
+TEST_F(JetDir, ATableWithoutItsMapOfPagesIsRefusedBeforeItsFirstRow) {
+    struct Case {
+        const char* file;
+        std::size_t mapPointer;  // where a table's definition points at its map of pages
+    };
+    const std::vector<Case> cases = {
+        {"sample12_jet3.mdb", 5 * 2048 + 35},  // QA
+        {"sample12_jet4.mdb", 5 * 4096 + 55},
+        {"sample12_jet3.mdb", 2 * 2048 + 35},  // MSysObjects
+        {"sample12_jet4.mdb", 2 * 4096 + 55},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.mapPointer));
+        std::string bytes = readFile(kFixtures / c.file);
+        bytes[c.mapPointer] = static_cast<char>(200);  // a row its page does not have
+        const fs::path file = bankWith("lost-map.mdb", bytes);
+        auto here = kelvoran::bank::openJet(file.string(), "QA", questionFields(), {.inProcess = true});
+        ASSERT_FALSE(here);
+        EXPECT_EQ(here.error().reason, "the file is damaged");
+        EXPECT_EQ(readAll(file).reason, "the file is damaged");
+    }
+}
+
 // ---- The reading child ------------------------------------------------------------------------
 
 TEST(ReadingChild, GivesBackWhatTheWorkReturned) {

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fuzz target: an Access bank made of arbitrary bytes, read by the Jet reader. Whatever the
+// bytes, the open and every read end with rows of seven fields or a reason, and the file and its
+// folder are left exactly as they were: no lock file beside it.
+//
+// Built as jet_bank, the reader runs as the program runs it, libmdb in its child process: no
+// input may crash or hang this process. Built as jet_reader (KELVORAN_JET_IN_PROCESS), the child's
+// work runs here, so that the fuzzer sees its coverage and its faults, libmdb's included; those
+// are what the child is there to contain, and each one found goes into jet_bank's corpus.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bank/Fields.h"
+#include "bank/Jet.h"
+
+namespace {
+
+struct BankFile {
+    std::filesystem::path dir;
+    std::string path;
+    BankFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelvoran-fuzz-jet-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        dir = pattern;
+        path = (dir / "Quiz.mdb").string();
+    }
+    ~BankFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+[[noreturn]] void fault(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const BankFile bank;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    {
+        std::ofstream out(bank.path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out.flush()) fault("cannot write the bank");
+    }
+    const auto fields = kelvoran::bank::fieldList();
+    {
+        // The reader itself, whatever the first bytes say: the sniffing in front of it is not
+        // what is tried here.
+#ifdef KELVORAN_JET_IN_PROCESS
+        const kelvoran::bank::ChildLimits limits{.inProcess = true};
+#else
+        const kelvoran::bank::ChildLimits limits{};
+#endif
+        auto source = kelvoran::bank::openJet(bank.path, std::string(kelvoran::bank::kRecordSource), fields, limits);
+        if (source) {
+            for (long long position : {0LL, 1LL, 99LL, 100LL, 0LL}) {
+                auto row = (*source)->row(position);
+                if (row && *row && (**row).size() != fields.size()) fault("a row without its seven fields");
+                if (!row && row.error().reason.empty()) fault("a failed read without a reason");
+                if (!row) break;
+            }
+            auto count = (*source)->count();
+            if (count && *count < 0) fault("a negative count of rows");
+            if (!count && count.error().reason.empty()) fault("a failed count without a reason");
+        } else if (source.error().reason.empty() || source.error().file != bank.path) {
+            fault("a failed open without the file and a reason");
+        }
+    }
+    if (contents(bank.path) != bytes) fault("reading the bank changed it");
+    for (const auto& entry : std::filesystem::directory_iterator(bank.dir))
+        if (entry.path() != bank.path) fault("reading the bank left a file beside it");
+    return 0;
+}
