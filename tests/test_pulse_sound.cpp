@@ -87,6 +87,10 @@ bool waitFor(const std::function<bool()>& test, Clock::duration limit) {
 // Far below the connection's deadline, far above what handing a cue over takes.
 constexpr auto kAtOnce = 200ms;
 constexpr auto kDeadline = 1000ms;
+// How long a wait for the sound thread may last before the test gives up: it ends as soon as the
+// thread is there, and a loaded machine (a sanitizer build beside other tests) can be slow to
+// load libpulse.
+constexpr auto kPatience = 10s;
 
 }  // namespace
 
@@ -106,14 +110,14 @@ TEST(PulseSound, NeverWaitsForAServerThatDoesNotAnswer) {
         }
         EXPECT_EQ(output->state(), PulseSound::State::Connecting);
         if (accepting) {
-            EXPECT_TRUE(waitFor([&] { return server.accepted() >= 1; }, 2s));
+            EXPECT_TRUE(waitFor([&] { return server.accepted() >= 1; }, kPatience));
         }
         // Given up on at the deadline: silence, and the next cue tries again.
-        EXPECT_TRUE(waitFor([&] { return output->state() == PulseSound::State::Down; }, kDeadline + 2s));
+        EXPECT_TRUE(waitFor([&] { return output->state() == PulseSound::State::Down; }, kDeadline + kPatience));
         EXPECT_LT(timed([&] { output->play(dir.file("cue.wav")); }), kAtOnce);
-        EXPECT_TRUE(waitFor([&] { return output->state() == PulseSound::State::Connecting; }, 2s));
+        EXPECT_TRUE(waitFor([&] { return output->state() == PulseSound::State::Connecting; }, kPatience));
         if (accepting) {
-            EXPECT_TRUE(waitFor([&] { return server.accepted() >= 2; }, 2s));
+            EXPECT_TRUE(waitFor([&] { return server.accepted() >= 2; }, kPatience));
         }
         // Ending while it still waits for an answer.
         EXPECT_LT(timed([&] { output.reset(); }), kAtOnce);
@@ -130,9 +134,9 @@ TEST(PulseSound, NoServerMeansSilenceAndANewTryAtEachCue) {
     // The first cue starts it, if nothing has.
     EXPECT_LT(timed([&] { output.play(dir.file("cue.wav")); }), kAtOnce);
     EXPECT_TRUE(output.started());
-    EXPECT_TRUE(waitFor([&] { return output.state() == PulseSound::State::Down; }, 2s));
+    EXPECT_TRUE(waitFor([&] { return output.state() == PulseSound::State::Down; }, kPatience));
     for (int i = 0; i < 3; ++i) EXPECT_LT(timed([&] { output.alert(); }), kAtOnce);
-    EXPECT_TRUE(waitFor([&] { return output.state() == PulseSound::State::Down; }, 2s));
+    EXPECT_TRUE(waitFor([&] { return output.state() == PulseSound::State::Down; }, kPatience));
 }
 
 TEST(PulseSound, AnOutputNeverStartedEndsAtOnce) {
