@@ -144,3 +144,26 @@ TEST(PulseSound, AnOutputNeverStartedEndsAtOnce) {
     output->setAlert("not a sound");
     EXPECT_LT(timed([&] { output.reset(); }), kAtOnce);
 }
+
+// A cue asked for just before the end: the output's thread may be getting ready to sleep at that
+// moment, and must still see the end and not sleep for good. Many rounds, since the moment is short.
+TEST(PulseSound, EndsWhateverMomentACueAndTheEndComeAt) {
+    TempDir dir;
+    ServerAddress address("unix:" + dir.file("nobody-listens-here"));
+    std::atomic<int> ended{0};
+    std::thread rounds([&] {
+        for (int i = 0; i < 2000; ++i) {
+            PulseSound output("Kelvoran test", kDeadline);
+            output.alert();
+            if (i % 2 == 1) std::this_thread::sleep_for(std::chrono::microseconds(i % 200));
+            output.alert();
+            ended = i + 1;
+        }
+    });
+    // A round that never ends holds the thread for good: the test fails instead of hanging.
+    EXPECT_TRUE(waitFor([&] { return ended == 2000; }, 60s)) << "stuck after " << ended << " rounds";
+    if (ended == 2000)
+        rounds.join();
+    else
+        rounds.detach();
+}

@@ -18,6 +18,7 @@ namespace kelvoran::toolkit::pulse {
     X(pa_mainloop_get_api)           \
     X(pa_mainloop_iterate)           \
     X(pa_mainloop_wakeup)            \
+    X(pa_mainloop_set_poll_func)     \
     X(pa_context_new_with_proplist)  \
     X(pa_context_set_state_callback) \
     X(pa_context_connect)            \

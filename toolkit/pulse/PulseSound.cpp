@@ -2,6 +2,8 @@
 // The PulseAudio sound output's thread: the connection with its deadline, and a stream per cue.
 #include "toolkit/pulse/PulseSound.h"
 
+#include <poll.h>
+
 #include <atomic>
 #include <iostream>
 #include <mutex>
@@ -83,6 +85,7 @@ struct PulseSound::Impl {
     void dropStream();
     void complain(const std::string& message);
 
+    static int poll(struct pollfd* fds, unsigned long count, int timeout, void* self);
     static void onContextState(pa_context* context, void* self);
     static void onDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
     static void onStreamState(pa_stream* stream, void* self);
@@ -105,6 +108,7 @@ void PulseSound::Impl::run() {
         state = State::Down;
         return;
     }
+    pa->pa_mainloop_set_poll_func(made, &Impl::poll, this);
     {
         std::lock_guard lock(mutex);
         loop = made;
@@ -127,6 +131,18 @@ void PulseSound::Impl::run() {
         loop = nullptr;
     }
     pa->pa_mainloop_free(made);
+}
+
+// The loop's sleep. A wake-up from the other thread that comes while the loop is getting ready to
+// sleep is swallowed by the loop itself (it empties its wake-up pipe then), so what was asked for
+// is looked at here, after that and before sleeping: anything asked later finds the pipe.
+int PulseSound::Impl::poll(struct pollfd* fds, unsigned long count, int timeout, void* self) {
+    auto& impl = *static_cast<Impl*>(self);
+    {
+        std::lock_guard lock(impl.mutex);
+        if (impl.quit || impl.asked) return 0;
+    }
+    return ::poll(fds, static_cast<nfds_t>(count), timeout);
 }
 
 void PulseSound::Impl::take(Cue cue) {
