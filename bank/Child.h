@@ -18,8 +18,16 @@ enum class ChildFailure {
     NoProcess  // no child could be started
 };
 
+// A build with AddressSanitizer runs the reader several times slower; its deadline grows with it,
+// so that the same bank is not damaged in one build and whole in the other.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kChildSlowdown = 4;
+#else
+inline constexpr int kChildSlowdown = 1;
+#endif
+
 struct ChildLimits {
-    std::chrono::milliseconds deadline{5000};
+    std::chrono::milliseconds deadline{5000 * kChildSlowdown};
     std::size_t maxAnswer = std::size_t{256} << 20;
     std::size_t maxMemory = std::size_t{2} << 30;  // address space, not applied under sanitizers
     // Runs the work in this very process, unguarded: for a fuzzer that must see the work's own

@@ -466,13 +466,20 @@ std::optional<Answer> decode(std::string_view bytes, std::size_t fields) {
     return a;
 }
 
+// "5" or "0.3": whole seconds, or seconds to a tenth.
+std::string seconds(std::chrono::milliseconds time) {
+    const long long tenths = time.count() / 100;
+    const std::string whole = std::to_string(tenths / 10);
+    return (tenths % 10 == 0 ? whole : whole + "." + std::to_string(tenths % 10)) +
+           (tenths == 10 ? " second" : " seconds");
+}
+
 std::string reasonFor(ChildFailure failure, const ChildLimits& limits) {
     switch (failure) {
         case ChildFailure::Crashed:
             return kDamaged;
         case ChildFailure::TimedOut:
-            return std::string(kDamaged) + ": reading it did not finish within " +
-                   std::to_string(limits.deadline.count() / 1000.0).substr(0, 3) + " seconds";
+            return std::string(kDamaged) + ": reading it did not finish within " + seconds(limits.deadline);
         case ChildFailure::TooLarge:
             return "the file holds more text than this program can show";
         case ChildFailure::NoProcess:

@@ -334,6 +334,9 @@ TEST(ReadingChild, ACrashAHangOrARunawayAnswerBecomesAFailure) {
         const char* label;
         std::function<std::string()> work;
         ChildFailure failure;
+        // Short only where the deadline is the point: a sanitizer's report of a crash alone can
+        // take longer than the hang's deadline on a loaded machine.
+        std::chrono::milliseconds deadline = 10s;
     };
     const std::vector<Case> cases = {
         {"abort",
@@ -354,16 +357,16 @@ TEST(ReadingChild, ACrashAHangOrARunawayAnswerBecomesAFailure) {
              for (;;) std::this_thread::sleep_for(1s);
              return std::string();
          },
-         ChildFailure::TimedOut},
+         ChildFailure::TimedOut, 300ms},
         {"too much", [] { return std::string(5000, 'x'); }, ChildFailure::TooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const auto started = std::chrono::steady_clock::now();
-        auto answer = kelvoran::bank::runInChild(c.work, {.deadline = 300ms, .maxAnswer = 1000});
+        auto answer = kelvoran::bank::runInChild(c.work, {.deadline = c.deadline, .maxAnswer = 1000});
         ASSERT_FALSE(answer);
         EXPECT_EQ(answer.error(), c.failure);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "the deadline was not kept";
+        EXPECT_LT(std::chrono::steady_clock::now() - started, c.deadline + 5s) << "the deadline was not kept";
     }
 }
 
