@@ -263,14 +263,14 @@ void PulseSound::Impl::startStream(const Cue& cue) {
     }
     if (!next) return;
 
-    const pa_sample_spec spec{sampleFormat(next->format.encoding), next->format.rate,
-                              static_cast<std::uint8_t>(next->format.channels)};
+    const pa_sample_spec sampleSpec{sampleFormat(next->format.encoding), next->format.rate,
+                                    static_cast<std::uint8_t>(next->format.channels)};
     pa_channel_map map;
-    pa->pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
+    pa->pa_channel_map_init_extend(&map, sampleSpec.channels, PA_CHANNEL_MAP_WAVEEX);
     pa_proplist* props = pa->pa_proplist_new();
     pa->pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
     const std::string title = cue.alert ? std::string("alert") : cue.path.substr(cue.path.rfind('/') + 1);
-    stream = pa->pa_stream_new_with_proplist(context, title.c_str(), &spec, &map, props);
+    stream = pa->pa_stream_new_with_proplist(context, title.c_str(), &sampleSpec, &map, props);
     pa->pa_proplist_free(props);
     if (stream == nullptr) {
         complain("the audio server refused a stream for " + title);
