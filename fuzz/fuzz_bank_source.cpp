@@ -2,62 +2,20 @@
 // Fuzz target: opening a question bank made of arbitrary bytes and reading its rows. Whatever
 // the bytes, the open and every read give rows of seven fields or a reason, and the file is
 // left exactly as it was.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "bank/Bank.h"
 #include "bank/Fields.h"
+#include "fuzz/BankFile.h"
 
-namespace {
-
-struct BankFile {
-    std::filesystem::path dir;
-    std::string path;
-    BankFile() {
-        // In memory when the system has a place for it: the bank is written for every input.
-        std::error_code ec;
-        const auto base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                                        : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "kelvoran-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
-        path = (dir / "bank.sqlite").string();
-    }
-    ~BankFile() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-[[noreturn]] void fault(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-}  // namespace
+using kelvoran::fuzz::fault;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const BankFile bank;
+    static const kelvoran::fuzz::BankFile bank("bank.sqlite");
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    {
-        std::ofstream out(bank.path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        if (!out.flush()) fault("cannot write the bank");
-    }
+    bank.write(bytes);
     const auto fields = kelvoran::bank::fieldList();
     {
         auto source = kelvoran::bank::open(bank.path, std::string(kelvoran::bank::kRecordSource), fields);
@@ -77,8 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fault("a failed open without a reason");
         }
     }
-    if (contents(bank.path) != bytes) fault("reading the bank changed it");
-    for (const char* beside : {"-journal", "-wal", "-shm"})
-        if (std::filesystem::exists(bank.path + beside)) fault("reading the bank left a file beside it");
+    bank.checkLeftAlone(bytes);
     return 0;
 }

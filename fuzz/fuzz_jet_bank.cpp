@@ -9,53 +9,18 @@
 // are what the child is there to contain, and each one found goes into jet_bank's corpus.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "bank/Fields.h"
 #include "bank/Jet.h"
+#include "fuzz/BankFile.h"
 
-namespace {
-
-struct BankFile {
-    std::filesystem::path dir;
-    std::string path;
-    BankFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvoran-fuzz-jet-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
-        path = (dir / "Quiz.mdb").string();
-    }
-    ~BankFile() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-[[noreturn]] void fault(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-}  // namespace
+using kelvoran::fuzz::fault;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const BankFile bank;
+    static const kelvoran::fuzz::BankFile bank("Quiz.mdb");
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    {
-        std::ofstream out(bank.path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        if (!out.flush()) fault("cannot write the bank");
-    }
+    bank.write(bytes);
     const auto fields = kelvoran::bank::fieldList();
     {
         // The reader itself, whatever the first bytes say: the sniffing in front of it is not
@@ -80,8 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fault("a failed open without the file and a reason");
         }
     }
-    if (contents(bank.path) != bytes) fault("reading the bank changed it");
-    for (const auto& entry : std::filesystem::directory_iterator(bank.dir))
-        if (entry.path() != bank.path) fault("reading the bank left a file beside it");
+    bank.checkLeftAlone(bytes);
     return 0;
 }
