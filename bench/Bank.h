@@ -5,9 +5,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kelvoran::bench {
 
@@ -28,6 +31,21 @@ inline std::string makeBank(long long rows, std::string_view tag) {
         "'Second answer', 'Third answer', 'Fourth answer', i % 4 FROM n;";
     sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    return path;
+}
+
+// The bank of `rows` rows that `make` writes, made once per maker and size for the whole run and
+// removed when the program ends.
+inline const std::string& bankOf(std::string (*make)(long long rows), long long rows) {
+    static std::map<std::pair<std::string (*)(long long), long long>, std::string> banks;
+    auto& path = banks[{make, rows}];
+    if (path.empty()) {
+        if (banks.size() == 1)
+            std::atexit([] {
+                for (const auto& [key, p] : banks) std::filesystem::remove(p);
+            });
+        path = make(rows);
+    }
     return path;
 }
 

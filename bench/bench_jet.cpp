@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "bank/Bank.h"
 #include "bank/Fields.h"
+#include "bench/Bank.h"
 #include "bench/JetBank.h"
 #include "toolkit/headless/HeadlessApp.h"
 #include "windows/Forms.h"
@@ -19,19 +19,11 @@ namespace {
 
 const std::vector<std::string> kFields = kelvoran::bank::fieldList();
 
-// The bank of `rows` rows, made once per size and removed when the program ends.
-const std::string& bankOf(long long rows) {
-    static std::map<long long, std::string> banks;
-    auto& path = banks[rows];
-    if (path.empty()) {
-        if (banks.size() == 1)
-            std::atexit([] {
-                for (const auto& [n, p] : banks) std::filesystem::remove(p);
-            });
-        path = kelvoran::bench::makeJetBank(KELVORAN_MDB_FIXTURE, rows, std::to_string(rows));
-    }
-    return path;
+// The bank of `rows` rows, made once per size.
+std::string makeBank(long long rows) {
+    return kelvoran::bench::makeJetBank(KELVORAN_MDB_FIXTURE, rows, std::to_string(rows));
 }
+const std::string& bankOf(long long rows) { return kelvoran::bench::bankOf(&makeBank, rows); }
 
 void OpenJetBank(benchmark::State& state) {
     const auto& path = bankOf(state.range(0));
