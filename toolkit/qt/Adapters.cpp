@@ -77,9 +77,10 @@ public:
                 label->setGeometry(QRect(box.topLeft(), label->sizeHint()));
             return;
         }
-        // A wrapping label of fixed size keeps its text inside its box, over no other element.
-        label->setKeepsToBox(design.wrap);
+        // A wrapping label of fixed size keeps its text inside its box, over no other element
+        // (fitted once it has its box: fitting it to any other would measure it for nothing).
         label->setGeometry(box);
+        label->setKeepsToBox(design.wrap);
     }
 
     void showCaption(const toolkit::Element& element, QWidget* widget) const override {

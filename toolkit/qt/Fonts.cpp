@@ -56,10 +56,13 @@ void loadUnlistedFaces() {
         if (QFileInfo::exists(QString::fromLatin1(path))) QFontDatabase::addApplicationFont(QString::fromLatin1(path));
 }
 
-QStringList installedFaces(const StandIn& standIn) {
+// Looked up in the list of installed families, read once: QFontDatabase::hasFamily runs a
+// fontconfig substitution pass for every name it is asked about, which cost more than the rest of
+// the window's start-up together.
+QStringList installedFaces(const StandIn& standIn, const QStringList& installed) {
     QStringList faces;
     for (const char* face : standIn.faces)
-        if (QFontDatabase::hasFamily(QString::fromLatin1(face))) faces << QString::fromLatin1(face);
+        if (installed.contains(QString::fromLatin1(face), Qt::CaseInsensitive)) faces << QString::fromLatin1(face);
     return faces;
 }
 
@@ -69,11 +72,13 @@ void installFontStandIns() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    QStringList families = QFontDatabase::families();
     for (const auto& s : kStandIns) {
-        QStringList faces = installedFaces(s);
+        QStringList faces = installedFaces(s, families);
         if (faces.isEmpty()) {
             loadUnlistedFaces();
-            faces = installedFaces(s);
+            families = QFontDatabase::families();
+            faces = installedFaces(s, families);
         }
         if (!faces.isEmpty()) QFont::insertSubstitutions(toQString(s.design), faces);
     }

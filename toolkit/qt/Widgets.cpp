@@ -121,6 +121,9 @@ void LabelWidget::showFitted(const QFont& font, const QString& text, bool fitted
 }
 
 void LabelWidget::fit() {
+    FittedFor now{m_text, m_ownFont, contentsRect().size(), int(alignment()), m_keepsToBox};
+    if (now == m_fittedFor) return;
+    m_fittedFor = std::move(now);
     m_cut = false;
     if (!m_keepsToBox || m_text.isEmpty() || fits(m_ownFont, m_text)) {
         showFitted(m_ownFont, m_text, false);

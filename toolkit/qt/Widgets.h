@@ -58,6 +58,19 @@ private:
     QString cut(const QFont& font) const;
     void showFitted(const QFont& font, const QString& text, bool fitted);
 
+    // What the text was last fitted for. Fitting measures the text at every size it tries, and a
+    // label is asked again at every change of font, box or text, and when it is first shown; asked
+    // with nothing changed, it keeps what it has.
+    struct FittedFor {
+        QString text;
+        QFont font;
+        QSize box;
+        int alignment = 0;
+        bool keepsToBox = false;
+        bool operator==(const FittedFor&) const = default;
+    };
+    FittedFor m_fittedFor;
+
     QColor m_border;
     QString m_text;
     QFont m_ownFont;
