@@ -56,15 +56,20 @@ void loadUnlistedFaces() {
         if (QFileInfo::exists(QString::fromLatin1(path))) QFontDatabase::addApplicationFont(QString::fromLatin1(path));
 }
 
-// Looked up in the list of installed families, read once: QFontDatabase::hasFamily runs a
-// fontconfig substitution pass for every name it is asked about, which cost more than the rest of
-// the window's start-up together.
-QStringList installedFaces(const StandIn& standIn, const QStringList& installed) {
+// Whether fontconfig has the face. Asked of that one family: QFontDatabase::hasFamily and
+// families() read the styles of every installed family first, which took longer than all the rest
+// of the window's start-up.
+bool isInstalled(const char* face) { return !QFontDatabase::styles(QString::fromLatin1(face)).isEmpty(); }
+
+QStringList installedFaces(const StandIn& standIn) {
     QStringList faces;
     for (const char* face : standIn.faces)
-        if (installed.contains(QString::fromLatin1(face), Qt::CaseInsensitive)) faces << QString::fromLatin1(face);
+        if (isInstalled(face)) faces << QString::fromLatin1(face);
     return faces;
 }
+
+// The installed faces of each stand-in, in the order of kStandIns, once they are installed.
+std::array<QStringList, kStandIns.size()> g_faces;
 
 }  // namespace
 
@@ -72,23 +77,29 @@ void installFontStandIns() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    QStringList families = QFontDatabase::families();
-    for (const auto& s : kStandIns) {
-        QStringList faces = installedFaces(s, families);
+    for (std::size_t i = 0; i < kStandIns.size(); ++i) {
+        QStringList faces = installedFaces(kStandIns[i]);
         if (faces.isEmpty()) {
             loadUnlistedFaces();
-            families = QFontDatabase::families();
-            faces = installedFaces(s, families);
+            faces = installedFaces(kStandIns[i]);
         }
-        if (!faces.isEmpty()) QFont::insertSubstitutions(toQString(s.design), faces);
+        g_faces[i] = faces;
     }
 }
 
 QFont fontFor(const toolkit::Font& design) {
     QFont font = QApplication::font();
-    if (!design.family.empty()) font.setFamily(toQString(design.family));
-    if (design.points > 0) font.setPointSizeF(design.points);
     const StandIn* standIn = standInFor(design.family);
+    const QStringList* faces = standIn != nullptr ? &g_faces[std::size_t(standIn - kStandIns.data())] : nullptr;
+    // A stand-in is asked for by its own name. Asked for by the design's family, which fontconfig
+    // does not have, Qt would first have fontconfig sort every installed face by how well it
+    // stands in for that family (at every new font), and could still end on another face.
+    if (faces != nullptr && !faces->isEmpty()) {
+        font.setFamilies(*faces);
+    } else if (!design.family.empty()) {
+        font.setFamily(toQString(design.family));
+    }
+    if (design.points > 0) font.setPointSizeF(design.points);
     font.setBold(design.bold || (standIn != nullptr && standIn->alwaysBold));
     return font;
 }

@@ -10,8 +10,9 @@
 
 namespace kelvoran::toolkit::qt {
 
-// Loads the stand-ins fontconfig does not list and pins every design family to its stand-in, so
-// that no other installed face wins. Runs once; later calls do nothing.
+// Finds the installed faces of every stand-in, loading those fontconfig does not list if a
+// stand-in is missing; fontFor asks for them from then on, so that no other installed face wins.
+// Runs once; later calls do nothing.
 void installFontStandIns();
 
 // The font a design row asks for; a row with no size or family takes the application's font.
