@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Kelvoran: reads the command line, chooses the bank, starts the Qt backend, shows the quiz window and runs.
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +11,16 @@
 #include "windows/Designs.h"
 #include "windows/Forms.h"
 
+namespace {
+
+// C streams, not iostreams: iostreams would set up the C++ locales, about 0.4 MiB of memory, in
+// a program that only ever writes a few lines. True if the text was written whole.
+bool say(std::FILE* to, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), to) == text.size() && std::fflush(to) == 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using kelvoran::app::Command;
     // The command line is read before the toolkit starts: --help and --version need no display,
@@ -19,14 +29,12 @@ int main(int argc, char** argv) {
     const Command command = kelvoran::app::parseCommandLine(arguments);
     switch (command.action) {
         case Command::Action::Help:
-            std::cout << kelvoran::app::helpText() << std::flush;
-            return std::cout ? 0 : 1;
+            return say(stdout, kelvoran::app::helpText()) ? 0 : 1;
         case Command::Action::Version:
-            std::cout << kelvoran::app::versionText() << std::flush;
-            return std::cout ? 0 : 1;
+            return say(stdout, kelvoran::app::versionText()) ? 0 : 1;
         case Command::Action::UsageError:
-            std::cerr << "kelvoran: " << command.error << '\n'
-                      << kelvoran::app::usageText() << "Try 'kelvoran --help' for more.\n";
+            say(stderr,
+                "kelvoran: " + command.error + '\n' + kelvoran::app::usageText() + "Try 'kelvoran --help' for more.\n");
             return 2;
         case Command::Action::Play:
             break;

@@ -2,13 +2,16 @@
 // Walking a WAV file's chunks to its format and samples, with a reason for every refusal.
 #include "toolkit/Wav.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
-#include <spanstream>
 
 namespace kelvoran::toolkit {
 
@@ -75,57 +78,82 @@ std::uint32_t WavFormat::frameBytes() const {
     return channels;
 }
 
-std::expected<WavLayout, std::string> readWavLayout(std::istream& in, std::uintmax_t size) {
+namespace {
+
+// Reads `count` bytes at `at` into `to`; false when the source has fewer there.
+using ReadAt = std::function<bool(std::uint64_t at, char* to, std::size_t count)>;
+
+std::expected<WavLayout, std::string> walk(const ReadAt& readAt, std::uint64_t size) {
     std::array<char, 12> riff{};
-    if (!in.read(riff.data(), riff.size()) || std::memcmp(riff.data(), "RIFF", 4) != 0 ||
+    if (!readAt(0, riff.data(), riff.size()) || std::memcmp(riff.data(), "RIFF", 4) != 0 ||
         std::memcmp(riff.data() + 8, "WAVE", 4) != 0)
         return std::unexpected("it is not a WAV file");
 
     std::optional<WavFormat> format;
+    std::uint64_t at = riff.size();
     // A real sound has a handful of chunks; the bound keeps a hostile file from keeping us here.
     for (int chunk = 0; chunk < 64; ++chunk) {
         std::array<char, 8> header{};
-        if (!in.read(header.data(), header.size())) return std::unexpected("it ends before its samples");
+        if (!readAt(at, header.data(), header.size())) return std::unexpected("it ends before its samples");
+        at += header.size();
         const std::uint32_t chunkSize = le32(header.data() + 4);
-        const auto at = static_cast<std::uintmax_t>(in.tellg());
         if (at + chunkSize > size) return std::unexpected("it is cut off");
         if (std::memcmp(header.data(), "fmt ", 4) == 0) {
             std::array<char, 40> fmt{};
             if (chunkSize < 16) return std::unexpected("its format chunk is too short");
             const std::uint32_t wanted = std::min<std::uint32_t>(chunkSize, fmt.size());
-            if (!in.read(fmt.data(), wanted)) return std::unexpected("it is cut off");
+            if (!readAt(at, fmt.data(), wanted)) return std::unexpected("it is cut off");
             auto read = formatOf(fmt.data(), wanted);
             if (!read) return std::unexpected(read.error());
             format = *read;
-            in.seekg(static_cast<std::streamoff>(chunkSize - wanted + (chunkSize & 1)), std::ios::cur);
         } else if (std::memcmp(header.data(), "data", 4) == 0) {
             if (!format) return std::unexpected("its samples come before their format");
             const std::uint32_t whole = chunkSize - chunkSize % format->frameBytes();
             if (whole == 0) return std::unexpected("it holds no sound");
             return WavLayout{.format = *format, .dataOffset = at, .dataBytes = whole};
-        } else {
-            in.seekg(static_cast<std::streamoff>(chunkSize + (chunkSize & 1)), std::ios::cur);
         }
-        if (!in) return std::unexpected("it ends before its samples");
+        at += chunkSize + (chunkSize & 1);
     }
     return std::unexpected("it has too many chunks");
 }
+
+ReadAt fromMemory(std::string_view bytes) {
+    return [bytes](std::uint64_t at, char* to, std::size_t count) {
+        if (at > bytes.size() || count > bytes.size() - at) return false;
+        std::memcpy(to, bytes.data() + at, count);
+        return true;
+    };
+}
+
+// C streams, not iostreams: iostreams would set up the C++ locales, about 0.4 MiB of the
+// program's memory, for the few bytes read here.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+ReadAt fromFile(std::FILE* file) {
+    return [file](std::uint64_t at, char* to, std::size_t count) {
+        return ::fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 && std::fread(to, 1, count, file) == count;
+    };
+}
+
+}  // namespace
 
 std::expected<WavLayout, std::string> readWavLayout(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return std::unexpected(path + ": it is a folder");
     const auto size = std::filesystem::file_size(path, error);
     if (error) return std::unexpected(path + ": " + error.message());
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(path + ": it cannot be opened");
-    auto layout = readWavLayout(in, size);
+    const File file(std::fopen(path.c_str(), "rb"));
+    if (!file) return std::unexpected(path + ": it cannot be opened");
+    auto layout = walk(fromFile(file.get()), size);
     if (!layout) return std::unexpected(path + ": " + layout.error());
     return layout;
 }
 
 std::expected<WavSound, std::string> decodeWav(std::string_view bytes) {
-    std::ispanstream in(std::span<const char>(bytes.data(), bytes.size()));
-    auto layout = readWavLayout(in, bytes.size());
+    auto layout = walk(fromMemory(bytes), bytes.size());
     if (!layout) return std::unexpected(layout.error());
     return WavSound{layout->format, std::string(bytes.substr(layout->dataOffset, layout->dataBytes))};
 }
@@ -133,10 +161,9 @@ std::expected<WavSound, std::string> decodeWav(std::string_view bytes) {
 std::expected<WavSound, std::string> loadWav(const std::string& path) {
     auto layout = readWavLayout(path);
     if (!layout) return std::unexpected(layout.error());
-    std::ifstream in(path, std::ios::binary);
+    const File file(std::fopen(path.c_str(), "rb"));
     WavSound sound{layout->format, std::string(layout->dataBytes, '\0')};
-    in.seekg(static_cast<std::streamoff>(layout->dataOffset));
-    if (!in.read(sound.samples.data(), static_cast<std::streamsize>(sound.samples.size())))
+    if (!file || !fromFile(file.get())(layout->dataOffset, sound.samples.data(), sound.samples.size()))
         return std::unexpected(path + ": it cannot be read");
     return sound;
 }

@@ -175,6 +175,29 @@ TEST_F(QtBackend, WrappingLabelsKeepTheirTextInsideTheirBox) {
     }
 }
 
+TEST_F(QtBackend, HiddenWrappingLabelIsFittedWhenShown) {
+    showActive();
+    auto* wrap = static_cast<qt::LabelWidget*>(label("lblWrap"));
+    auto& element = form.element<Label>("lblWrap");
+    const struct {
+        const char* name;
+        QString text;
+        bool shrinks;
+    } steps[] = {
+        {"a text too long for its own size", "A question long enough for three lines", true},
+        {"a short text after a shrunk one", "Short", false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        element.setVisible(false);
+        element.setCaption(step.text.toStdString());
+        element.setVisible(true);
+        EXPECT_EQ(QFontInfo(wrap->font()).pixelSize() < 16, step.shrinks);
+        EXPECT_LE(textHeight(wrap, wrap->text()), wrap->contentsRect().height());
+        EXPECT_EQ(wrap->toolTip(), step.shrinks ? step.text : QString());
+    }
+}
+
 TEST_F(QtBackend, PropertyChangesReachTheWidgets) {
     form.load();
     auto& first = form.element<Button>("cmdFirst");

@@ -5,7 +5,7 @@
 #include <poll.h>
 
 #include <atomic>
-#include <iostream>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -93,7 +93,7 @@ struct PulseSound::Impl {
     static void onDrained(pa_stream* stream, int success, void* self);
 };
 
-void PulseSound::Impl::complain(const std::string& message) { std::cerr << "Sound: " << message << '\n'; }
+void PulseSound::Impl::complain(const std::string& message) { std::fprintf(stderr, "Sound: %s\n", message.c_str()); }
 
 void PulseSound::Impl::run() {
     std::string error;

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 
 #include "toolkit/Form.h"
 
@@ -16,8 +15,10 @@ namespace {
 
 [[noreturn]] void fault(std::string_view form, std::string_view element, std::string_view event,
                         std::string_view what) {
-    std::cerr << QCoreApplication::applicationName().toStdString() << ": a fault in the " << event << " handler of "
-              << element << " on form " << form << ": " << what << std::endl;
+    const std::string line = QCoreApplication::applicationName().toStdString() + ": a fault in the " +
+                             std::string(event) + " handler of " + std::string(element) + " on form " +
+                             std::string(form) + ": " + std::string(what) + "\n";
+    std::fputs(line.c_str(), stderr);
     std::fflush(nullptr);
     std::_Exit(HandlerGate::kFaultStatus);
 }

@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <chrono>
-#include <iostream>
+#include <cstdio>
 
 #include "toolkit/qt/Fonts.h"
 #include "toolkit/qt/Palette.h"
@@ -132,9 +132,10 @@ QWidget* QtApp::createWidget(toolkit::Element& element, QWidget* window) {
     QWidget* widget = adapter.create(element, window, *this);
     if (!design.font.family.empty() || design.font.points > 0) widget->setFont(fontFor(design.font));
     if (design.pointer == toolkit::Pointer::Hand) widget->setCursor(m_handCursor);
+    // Hidden before it is placed: a hidden label leaves measuring its text until it is shown.
+    widget->setVisible(element.visible());
     adapter.place(element, widget);
     widget->setEnabled(element.enabled());
-    widget->setVisible(element.visible());
     return widget;
 }
 
@@ -278,7 +279,8 @@ toolkit::Answer QtApp::askYesNo(std::string_view prompt) {
 
 void QtApp::reportError(std::string_view message) {
     // Said on standard error too, for whoever started the program from a terminal or a script.
-    std::cerr << QCoreApplication::applicationName().toStdString() << ": " << message << std::endl;
+    const std::string line = QCoreApplication::applicationName().toStdString() + ": " + std::string(message) + "\n";
+    std::fputs(line.c_str(), stderr);
     m_handlers.report(std::string(message));
 }
 

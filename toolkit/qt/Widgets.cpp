@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
@@ -54,6 +55,11 @@ void LabelWidget::showText(const QString& text) {
 
 void LabelWidget::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
+    fit();
+}
+
+void LabelWidget::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
     fit();
 }
 
@@ -121,11 +127,13 @@ void LabelWidget::showFitted(const QFont& font, const QString& text, bool fitted
 }
 
 void LabelWidget::fit() {
+    // A hidden label is fitted when it is shown: measuring loads the font at every size tried.
+    const bool hidden = isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide);
     FittedFor now{m_text, m_ownFont, contentsRect().size(), int(alignment()), m_keepsToBox};
     if (now == m_fittedFor) return;
-    m_fittedFor = std::move(now);
+    m_fittedFor = hidden ? FittedFor{} : std::move(now);
     m_cut = false;
-    if (!m_keepsToBox || m_text.isEmpty() || fits(m_ownFont, m_text)) {
+    if (!m_keepsToBox || m_text.isEmpty() || hidden || fits(m_ownFont, m_text)) {
         showFitted(m_ownFont, m_text, false);
         return;
     }

@@ -30,6 +30,7 @@ protected:
 // fits, down to kSmallestScale of it, a pixel at a time; beyond that, at that smallest
 // size, cut after its last whole line that fits, which ends in an ellipsis. Whenever the text is
 // shrunk or cut, the whole of it is the label's tooltip and accessible name.
+// A hidden label is fitted when it is shown.
 class LabelWidget final : public QLabel {
 public:
     static constexpr double kSmallestScale = 0.7;
@@ -50,6 +51,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
