@@ -43,10 +43,13 @@ trap cleanup EXIT
 source tests/audio/pulse-server.sh
 pulse_start "$work"
 
-# Start-up: launch to first paint, and resident memory once settled, against a bare Qt window.
+# Start-up: launch to first paint, and resident memory once settled, against a bare Qt window, and
+# against the same window drawing with the five fonts the quiz window needs for its first paint.
 echo
-tests/e2e/with-display.sh /usr/bin/python3 bench/startup.py "${RUNS:-7}" 3 \
-  "bare Qt window=$build/bench/bench_bare_window" "Kelvoran=$build/kelvoran $build/Quiz.sqlite" 2>/dev/null
+tests/e2e/with-display.sh /usr/bin/python3 bench/startup.py "${RUNS:-15}" 3 \
+  "bare Qt window=$build/bench/bench_bare_window" \
+  "bare, the quiz's fonts=$build/bench/bench_bare_window --quiz-fonts" \
+  "Kelvoran=$build/kelvoran $build/Quiz.sqlite" 2>/dev/null
 # Click to sound of each cue, against a reference stream in the same recording.
 echo
 tests/e2e/with-display.sh /usr/bin/python3 bench/latency.py "$build/kelvoran" "$build/Quiz.sqlite" "$build" \

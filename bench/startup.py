@@ -4,45 +4,44 @@
 program has settled, of each program given, runs interleaved, medians.
 
 Usage (inside tests/e2e/with-display.sh): startup.py RUNS SETTLE-SECONDS NAME=COMMAND...
-The first paint is seen on the screen itself: the window is centred, and Xvfb shows the root
-window's pattern through a mapped window until the program paints it.
+The first paint is what the X server reports: every top-level window the program creates gets a
+DAMAGE object at once (a window is created well before it is mapped and painted), and the first
+DamageNotify is the first paint. Nothing is asked of the server while the program starts: polling
+the screen instead (about a thousand round trips a second) slowed the very server the program
+draws on.
 """
-import ctypes
-import os
 import shlex
 import statistics
 import subprocess
 import sys
 import time
 
+from Xlib import X, display
+from Xlib.ext import damage
+
 RUNS, SETTLE = int(sys.argv[1]), float(sys.argv[2])
 PROGRAMS = [arg.split("=", 1) for arg in sys.argv[3:]]
 
-x11 = ctypes.CDLL("libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x11.XGetImage.restype = ctypes.c_void_p
-x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-x11.XGetPixel.restype = ctypes.c_ulong
-x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-x11.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
-x11.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
-display = x11.XOpenDisplay(None)
-root = x11.XDefaultRootWindow(display)
-width, height = x11.XDisplayWidth(display, 0), x11.XDisplayHeight(display, 0)
-# A strip across the middle of the screen, inside any centred window of the quiz window's size.
-STRIP = (width // 2 - 200, height // 2, 400)
+server = display.Display()
+server.damage_query_version()
+server.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+server.sync()
 
 
-def strip():
-    x, y, w = STRIP
-    image = x11.XGetImage(display, root, x, y, w, 1, 0xFFFFFFFF, 2)  # ZPixmap
-    pixels = tuple(x11.XGetPixel(image, i, 0) for i in range(0, w, 8))
-    x11.XFree(ctypes.c_void_p(image))  # the header; the strip's few pixels are left behind
-    return pixels
+def first_paint_ms(t0, proc):
+    """Milliseconds from t0 to the first paint of a window of the program, None if it never paints."""
+    while True:
+        if not server.pending_events():
+            if time.monotonic() - t0 > 20 or proc.poll() is not None:
+                return None
+            time.sleep(0.0005)
+            continue
+        event = server.next_event()
+        if event.type == X.CreateNotify:
+            event.window.damage_create(damage.DamageReportNonEmpty)
+            server.flush()
+        elif type(event).__name__ == "DamageNotify":  # the extension's event class is made per display
+            return (time.monotonic() - t0) * 1000
 
 
 def rss_kib(pid):
@@ -54,21 +53,20 @@ def rss_kib(pid):
 
 
 def run(command):
-    before = strip()
+    while server.pending_events():  # what the last program's windows left
+        server.next_event()
     t0 = time.monotonic()
     proc = subprocess.Popen(shlex.split(command), stderr=subprocess.DEVNULL)
     try:
-        while strip() == before:
-            if time.monotonic() - t0 > 20 or proc.poll() is not None:
-                return None, None
-            time.sleep(0.001)
-        painted = (time.monotonic() - t0) * 1000
+        painted = first_paint_ms(t0, proc)
+        if painted is None:
+            return None, None
         time.sleep(SETTLE)
         return painted, rss_kib(proc.pid)
     finally:
         proc.kill()
         proc.wait()
-        time.sleep(0.3)  # the server repaints the root window
+        time.sleep(0.3)
 
 
 def main():
@@ -83,12 +81,12 @@ def main():
     for name, _ in PROGRAMS:
         paints, rsss = results[name]
         if not paints:
-            print("%-24s never painted" % name)
+            print("%-26s never painted" % name)
             continue
         paint, rss = statistics.median(paints), statistics.median(rsss) / 1024
         if base_paint is None:
             base_paint, base_rss = paint, rss
-        print("%-24s first paint %6.1f ms (%.2fx), settled memory %5.1f MiB (%.2fx), median of %d" %
+        print("%-26s first paint %6.1f ms (%.2fx), settled memory %5.1f MiB (%.2fx), median of %d" %
               (name, paint, paint / base_paint, rss, rss / base_rss, len(paints)))
 
 
