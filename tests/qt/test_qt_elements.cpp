@@ -109,6 +109,45 @@ int darkPixels(const QImage& image, const QRect& area) {
     return dark;
 }
 
+TEST_F(QtBackend, AutoSizeLabelsStopAtTheWindowsRightEdge) {
+    showActive();
+    const int windowWidth = window()->width();
+    const struct {
+        const char* name;
+        QString text;
+        bool cut;
+    } cases[] = {
+        {"shrunk to the room left", "An answer longer than the room right of it", false},
+        {"cut with an ellipsis",
+         "An answer so long that even drawn at the smallest size the label allows it needs more room than the "
+         "window has to the right of where it starts",
+         true},
+    };
+    for (std::string_view name : {"lblAuto", "lblAutoRight"}) {
+        auto* l = static_cast<qt::LabelWidget*>(label(name));
+        auto& element = form.element<Label>(name);
+        const QRect before = l->geometry();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.name);
+            element.setCaption(c.text.toStdString());
+            EXPECT_EQ(l->geometry().topLeft(), before.topLeft());
+            EXPECT_EQ(l->geometry().right(), windowWidth - 1);
+            EXPECT_EQ(l->toolTip(), c.text);
+            EXPECT_EQ(accessibleName(l), c.text);
+            // What it draws fits inside it, on one line.
+            const QRect inside = l->contentsRect();
+            const QFontMetrics metrics(l->font());
+            EXPECT_LE(metrics.horizontalAdvance(l->text()), inside.width()) << l->text().toStdString();
+            EXPECT_LT(QFontInfo(l->font()).pixelSize(), 16);
+            EXPECT_EQ(l->text().endsWith(QChar(0x2026)), c.cut) << l->text().toStdString();
+        }
+        element.setCaption(std::string(form.find(name)->design().caption));
+        EXPECT_EQ(l->geometry(), before) << name;
+        EXPECT_EQ(QFontInfo(l->font()).pixelSize(), 16) << name;
+        EXPECT_TRUE(l->toolTip().isEmpty()) << name;
+    }
+}
+
 TEST_F(QtBackend, WrappingLabelsKeepTheirTextInsideTheirBox) {
     showActive();
     auto* wrap = static_cast<qt::LabelWidget*>(label("lblWrap"));

@@ -71,10 +71,23 @@ public:
         if (design.autoSize) {
             // An auto-size label fits its text and keeps its left edge; a wrapping one keeps its
             // width too and only grows or shrinks downwards.
-            if (design.wrap)
+            if (design.wrap) {
                 label->setGeometry(box.x(), box.y(), box.width(), label->heightForWidth(box.width()));
-            else
-                label->setGeometry(QRect(box.topLeft(), label->sizeHint()));
+                return;
+            }
+            // One that does not wrap never runs past the window's right edge, where its text would
+            // be lost: a text too long for the room left is kept to that room, shrunk and then cut
+            // as a wrapping label keeps to its box.
+            label->setKeepsToBox(false);
+            const QSize wanted = label->sizeHint();
+            const QWidget* window = label->parentWidget();
+            const int room = window != nullptr ? window->width() - box.x() : wanted.width();
+            if (wanted.width() <= room) {
+                label->setGeometry(QRect(box.topLeft(), wanted));
+            } else {
+                label->setGeometry(box.x(), box.y(), std::max(1, room), wanted.height());
+                label->setKeepsToBox(true);
+            }
             return;
         }
         // A wrapping label of fixed size keeps its text inside its box, over no other element
