@@ -21,6 +21,10 @@ import wave
 
 import pyatspi
 
+# The end-to-end tests' way through the accessibility tree.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from window import application, showing, walk  # noqa: E402
+
 PROGRAM, BANK, CUES, ALERT, WORK = sys.argv[1:6]
 RATE = 44100
 
@@ -102,32 +106,12 @@ def wait_for(what, test, timeout=15.0):
     sys.exit("timed out waiting for " + what)
 
 
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except Exception:
-            pass
-    return None
-
-
-def showing(node, role):
-    return [n for n in walk(node) if n.getRole() == role and n.getState().contains(pyatspi.STATE_SHOWING)]
+def shown_nodes(node, role):
+    return [n for n in walk(node) if n.getRole() == role and showing(n)]
 
 
 def buttons(app):
-    return {n.name: n for n in showing(app, pyatspi.ROLE_PUSH_BUTTON)}
+    return {n.name: n for n in shown_nodes(app, pyatspi.ROLE_PUSH_BUTTON)}
 
 
 def answers():
@@ -170,7 +154,7 @@ def play_quiz(name, cue_files, plan):
         for what, reference_before, reference_after in plan:
             shown = wait_for("a question", lambda: buttons(app).get("A") is not None and
                              buttons(app)["A"].getState().contains(pyatspi.STATE_ENABLED) and
-                             [t.name for t in showing(app, pyatspi.ROLE_LABEL) if t.name in right])
+                             [t.name for t in shown_nodes(app, pyatspi.ROLE_LABEL) if t.name in right])
             correct = right[shown[0]]
             time.sleep(0.3)
             if reference_before:
