@@ -138,18 +138,30 @@ ReadAt fromFile(std::FILE* file) {
     };
 }
 
-}  // namespace
+// A WAV file opened once, with its layout read; errors name the path.
+struct OpenWav {
+    File file;
+    WavLayout layout;
+};
 
-std::expected<WavLayout, std::string> readWavLayout(const std::string& path) {
+std::expected<OpenWav, std::string> openWav(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return std::unexpected(path + ": it is a folder");
     const auto size = std::filesystem::file_size(path, error);
     if (error) return std::unexpected(path + ": " + error.message());
-    const File file(std::fopen(path.c_str(), "rb"));
+    File file(std::fopen(path.c_str(), "rb"));
     if (!file) return std::unexpected(path + ": it cannot be opened");
     auto layout = walk(fromFile(file.get()), size);
     if (!layout) return std::unexpected(path + ": " + layout.error());
-    return layout;
+    return OpenWav{std::move(file), *layout};
+}
+
+}  // namespace
+
+std::expected<WavLayout, std::string> readWavLayout(const std::string& path) {
+    auto open = openWav(path);
+    if (!open) return std::unexpected(open.error());
+    return open->layout;
 }
 
 std::expected<WavSound, std::string> decodeWav(std::string_view bytes) {
@@ -159,11 +171,10 @@ std::expected<WavSound, std::string> decodeWav(std::string_view bytes) {
 }
 
 std::expected<WavSound, std::string> loadWav(const std::string& path) {
-    auto layout = readWavLayout(path);
-    if (!layout) return std::unexpected(layout.error());
-    const File file(std::fopen(path.c_str(), "rb"));
-    WavSound sound{layout->format, std::string(layout->dataBytes, '\0')};
-    if (!file || !fromFile(file.get())(layout->dataOffset, sound.samples.data(), sound.samples.size()))
+    auto open = openWav(path);
+    if (!open) return std::unexpected(open.error());
+    WavSound sound{open->layout.format, std::string(open->layout.dataBytes, '\0')};
+    if (!fromFile(open->file.get())(open->layout.dataOffset, sound.samples.data(), sound.samples.size()))
         return std::unexpected(path + ": it cannot be read");
     return sound;
 }
