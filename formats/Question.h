@@ -25,7 +25,10 @@ struct Question {
     }
 };
 
-enum class Severity { Warning, Error };
+// A skipped question is well formed in its file but not one the quiz can play (a matching or
+// true/false question, three answers, a picture it needs): the bank is written without it. An
+// error is a file the tool cannot read for sure, and nothing is written while one stands.
+enum class Severity { Warning, Error, Skipped };
 
 // One problem, at the place a teacher has to look: a line of an input file, or a row of a
 // database (its position from 0 and its Qno); neither for the file as a whole.
@@ -35,6 +38,7 @@ struct Problem {
     std::optional<long long> row;
     std::string qno;
     std::string message;
+    std::string kind;  // for a skipped question, its kind in a few words ("matching question"), to count by
 };
 
 // What reading an input gave: the questions, and every problem found. Nothing may be written
@@ -51,12 +55,16 @@ struct Reading {
     void warning(long line, std::string message) {
         problems.push_back({Severity::Warning, line, {}, {}, std::move(message)});
     }
+    // A question left out: `kind` in a few words for the count by kind, `message` the whole reason.
+    // The question's title, where it has one, leads the message: question "Capitals": ...
+    void skip(long line, std::string_view title, std::string kind, std::string message);
+    std::size_t skipped() const;
 };
 
 // Where a question is, for a problem about it.
 Problem at(const Question& q, long long position, bool database, Severity severity, std::string message);
 
-// "FILE:LINE: error: ...", "FILE:row 4 (Qno 5): warning: ...", "FILE: error: ...".
+// "FILE:LINE: error: ...", "FILE:row 4 (Qno 5): warning: ...", "FILE:14: skipped: ...", "FILE: error: ...".
 std::string describe(const Problem& p, std::string_view file);
 
 }  // namespace kelvoran::formats

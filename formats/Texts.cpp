@@ -277,6 +277,16 @@ bool Reading::hasErrors() const {
     return std::ranges::any_of(problems, [](const Problem& p) { return p.severity == Severity::Error; });
 }
 
+void Reading::skip(long line, std::string_view title, std::string kind, std::string message) {
+    if (!title.empty()) message = "question \"" + std::string(title) + "\": " + message;
+    problems.push_back({Severity::Skipped, line, {}, {}, std::move(message), std::move(kind)});
+}
+
+std::size_t Reading::skipped() const {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(problems, [](const Problem& p) { return p.severity == Severity::Skipped; }));
+}
+
 Problem at(const Question& q, long long position, bool database, Severity severity, std::string message) {
     Problem p{severity, q.line, {}, {}, std::move(message)};
     if (database) {
@@ -304,7 +314,9 @@ std::string describe(const Problem& p, std::string_view file) {
         out += ':';
         out += std::to_string(p.line);
     }
-    out += p.severity == Severity::Error ? ": error: " : ": warning: ";
+    out += p.severity == Severity::Error     ? ": error: "
+           : p.severity == Severity::Skipped ? ": skipped: "
+                                             : ": warning: ";
     out += p.message;
     // One line per problem, whatever the texts quoted in it hold.
     std::string line;
