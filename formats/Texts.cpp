@@ -265,6 +265,10 @@ std::string htmlToPlain(std::string_view html) {
     return plain;
 }
 
+std::string markdownToPlain(std::string_view markdown) { return std::string(trimBlanks(markdown)); }
+
+std::optional<std::string> mediaIn(std::string_view) { return std::nullopt; }
+
 std::optional<int> answerIndex(std::string_view correct) {
     // The quiz compares the strict reading with 0..3 as numbers, so " 2" and "2.0" name C too.
     const auto value = quiz::strictNumber(correct, toolkit::NumberFormat{});

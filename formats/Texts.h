@@ -34,6 +34,13 @@ std::string foldForComparison(std::string_view s);
 // blank, line breaks where <br> and paragraphs end.
 std::string htmlToPlain(std::string_view html);
 
+// Markdown as the plain text a reader sees: its marks for emphasis, headings, links and code out.
+std::string markdownToPlain(std::string_view markdown);
+
+// The picture, sound or video that an HTML text shows or plays, named by its file; none when the
+// text stands on its own.
+std::optional<std::string> mediaIn(std::string_view html);
+
 // The answer the quiz takes for right: Correct read as the quiz reads it, when it is 0, 1, 2 or 3.
 std::optional<int> answerIndex(std::string_view correct);
 
