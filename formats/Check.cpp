@@ -35,12 +35,13 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
         if (q.answerLines[k] > 0) problems.back().line = q.answerLines[k];
     };
     if (count == 0) {
-        problems.push_back({Severity::Error, 0, {}, {}, "the bank holds no questions, so the quiz has none to show"});
+        problems.push_back(
+            {Severity::Error, 0, {}, {}, "the bank holds no questions, so the quiz has none to show", {}});
         return;
     }
     if (count == 1) {
         problems.push_back(
-            {Severity::Warning, 0, {}, {}, "the bank holds 1 question, so every quiz asks it ten times"});
+            {Severity::Warning, 0, {}, {}, "the bank holds 1 question, so every quiz asks it ten times", {}});
     } else if (count < kReachableRows) {
         problems.push_back({Severity::Warning,
                             0,
@@ -48,7 +49,8 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
                             {},
                             "the bank holds " + std::to_string(count) +
                                 " questions; the quiz draws its questions from 99 rows after the first, so with "
-                                "fewer than 100 rows the same questions come more often"});
+                                "fewer than 100 rows the same questions come more often",
+                            {}});
     } else if (count > kReachableRows) {
         warn(questions[kReachableRows], kReachableRows,
              "this question and the " + std::to_string(count - kReachableRows - 1) +

@@ -33,7 +33,8 @@ std::expected<Record, Problem> nextRecord(std::string_view s, std::size_t& at, l
                                                    {},
                                                    {},
                                                    "a quoted field opens here and never ends; a quote inside a "
-                                                   "quoted field is written twice (\"\")"});
+                                                   "quoted field is written twice (\"\")",
+                                                   {}});
                 const char c = s[at++];
                 if (c == '"') {
                     if (at < s.size() && s[at] == '"') {
@@ -52,7 +53,8 @@ std::expected<Record, Problem> nextRecord(std::string_view s, std::size_t& at, l
                                                {},
                                                {},
                                                "text follows the closing quote of a field; a quote inside a "
-                                               "quoted field is written twice (\"\")"});
+                                               "quoted field is written twice (\"\")",
+                                               {}});
         } else {
             while (at < s.size() && s[at] != separator && s[at] != '\n' && s[at] != '\r') field += s[at++];
         }

@@ -50,10 +50,10 @@ struct Reading {
 
     bool hasErrors() const;
     void error(long line, std::string message) {
-        problems.push_back({Severity::Error, line, {}, {}, std::move(message)});
+        problems.push_back({Severity::Error, line, {}, {}, std::move(message), {}});
     }
     void warning(long line, std::string message) {
-        problems.push_back({Severity::Warning, line, {}, {}, std::move(message)});
+        problems.push_back({Severity::Warning, line, {}, {}, std::move(message), {}});
     }
     // A question left out: `kind` in a few words for the count by kind, `message` the whole reason.
     // The question's title, where it has one, leads the message: question "Capitals": ...

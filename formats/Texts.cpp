@@ -63,14 +63,16 @@ std::optional<Problem> notText(std::string_view bytes, std::string_view kind) {
                        {},
                        {},
                        "the file is not text (it holds NUL bytes), so it cannot be " + std::string(kind) +
-                           "; is it a database or a document? name its format with --format"};
+                           "; is it a database or a document? name its format with --format",
+                       {}};
     }
     if (const auto bad = firstBadUtf8(bytes)) {
         return Problem{Severity::Error,
                        lineOf(bytes, *bad),
                        {},
                        {},
-                       "the file is not UTF-8 text (the first byte that is not is on this line); save it as UTF-8"};
+                       "the file is not UTF-8 text (the first byte that is not is on this line); save it as UTF-8",
+                       {}};
     }
     return std::nullopt;
 }
@@ -292,7 +294,7 @@ std::size_t Reading::skipped() const {
 }
 
 Problem at(const Question& q, long long position, bool database, Severity severity, std::string message) {
-    Problem p{severity, q.line, {}, {}, std::move(message)};
+    Problem p{severity, q.line, {}, {}, std::move(message), {}};
     if (database) {
         p.row = position;
         p.qno = q.qno;
@@ -301,7 +303,7 @@ Problem at(const Question& q, long long position, bool database, Severity severi
 }
 
 Problem cannotHold(const Question& q, long long position, std::string message) {
-    Problem p{Severity::Error, q.line, position, q.qno, std::move(message)};
+    Problem p{Severity::Error, q.line, position, q.qno, std::move(message), {}};
     return p;
 }
 
