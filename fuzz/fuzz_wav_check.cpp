@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzz target: the check that a sound cue is a whole, playable WAV file, on arbitrary bytes.
+// Fuzz target: the reader that judges whether a sound cue is a whole, playable WAV file, on arbitrary bytes.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,8 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
-#include "sound/Cues.h"
+#include "toolkit/Wav.h"
 
 namespace {
 
@@ -26,7 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const MemoryFile file;
     if (file.fd < 0 || ftruncate(file.fd, 0) != 0) std::abort();
     if (size > 0 && pwrite(file.fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
-    if (!kelvoran::sound::isPlayableWav(file.path)) return 0;
+    const auto fromFile = kelvoran::toolkit::loadWav(file.path);
+    const auto fromMemory = kelvoran::toolkit::decodeWav(std::string_view(reinterpret_cast<const char*>(data), size));
+    // The file and the same bytes in memory are judged alike, and give the same samples.
+    if (fromFile.has_value() != fromMemory.has_value() ||
+        (fromFile && (fromFile->samples != fromMemory->samples || fromFile->format.rate != fromMemory->format.rate))) {
+        std::fprintf(stderr, "%zu bytes read from a file and from memory differ\n", size);
+        std::abort();
+    }
+    if (!fromFile) return 0;
     // Whatever passes has at least the RIFF header, a format chunk and a data chunk's header.
     const bool whole =
         size >= 12 + 8 + 16 + 8 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0;

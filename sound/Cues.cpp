@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Building the cue's path, checking the file, and falling back to the alert.
+// Building the cue's path and handing it to the sound output.
 #include "sound/Cues.h"
-
-#include "toolkit/Wav.h"
 
 namespace kelvoran::sound {
 
@@ -13,16 +11,9 @@ std::string cuePath(std::string_view directory, std::string_view file) {
     return path;
 }
 
-bool isPlayableWav(const std::string& path) { return toolkit::readWavLayout(path).has_value(); }
-
 void play(toolkit::SoundOutput& output, std::string_view directory, std::string_view file) noexcept {
     try {
-        // The one place that decides: the sound output plays what it is given.
-        const std::string path = cuePath(directory, file);
-        if (isPlayableWav(path))
-            output.play(path);
-        else
-            output.alert();
+        output.play(cuePath(directory, file));
     } catch (...) {
         // A cue is never worth stopping the quiz for.
     }

@@ -13,12 +13,9 @@ namespace kelvoran::sound {
 // for a separator already at the end (a program in "/" gives "//correct.wav", which is valid).
 std::string cuePath(std::string_view directory, std::string_view file);
 
-// Whether `path` is a readable, whole WAV file of PCM or floating-point samples with sound in it
-// (toolkit/Wav.h says which kinds).
-bool isPlayableWav(const std::string& path);
-
 // Starts the cue `file` from `directory` on `output` and returns at once; a cue that cannot be
-// played gives the program's own alert instead. Nothing that goes wrong here reaches the caller.
+// played gives the program's own alert instead (the output reads the file and decides). Nothing
+// that goes wrong here reaches the caller.
 void play(toolkit::SoundOutput& output, std::string_view directory, std::string_view file) noexcept;
 // The verdicts' cues, correct.wav and wrong.wav from `directory`.
 void correct(toolkit::SoundOutput& output, std::string_view directory) noexcept;

@@ -33,8 +33,18 @@ std::string wavBytes(std::uint16_t tag, std::uint16_t bits, std::uint32_t dataSi
 
 }  // namespace
 
+// The headless backend decides as the Qt backend's output does, with the same reader: a file it
+// can play, or the alert in its place.
 TEST(PlayableWav, AcceptsSoundAndRejectsTheRest) {
     TempDir dir;
+    HeadlessApp app(dir.path().string());
+    const auto playsItself = [&](std::string_view name) {
+        const std::size_t before = app.recorder().events.size();
+        sound::play(app.sound(), app.directory(), name);
+        const auto& events = app.recorder().events;
+        EXPECT_EQ(events.size(), before + 1) << name;
+        return events.back().what == SoundEvent::What::File;
+    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -61,10 +71,12 @@ TEST(PlayableWav, AcceptsSoundAndRejectsTheRest) {
     };
     for (const auto& c : cases) {
         writeFile(dir.file(c.name), c.bytes);
-        EXPECT_EQ(sound::isPlayableWav(dir.file(c.name)), c.playable) << c.name;
+        EXPECT_EQ(playsItself(c.name), c.playable) << c.name;
+        EXPECT_EQ(kelvoran::toolkit::decodeWav(c.bytes).has_value(), c.playable) << c.name;  // from memory, alike
     }
-    EXPECT_FALSE(sound::isPlayableWav(dir.file("missing.wav")));
-    EXPECT_FALSE(sound::isPlayableWav(dir.path().string()));  // a directory
+    EXPECT_FALSE(playsItself("missing.wav"));
+    std::filesystem::create_directory(dir.file("folder.wav"));
+    EXPECT_FALSE(playsItself("folder.wav"));
 }
 
 TEST(Wav, ReadsTheFormatAndWholeFramesOnly) {

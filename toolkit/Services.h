@@ -22,8 +22,10 @@ enum class Answer : int { Yes = 6, No = 7 };
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
+    // Plays the WAV file at `path`, read once, or the program's own alert when it cannot be
+    // played (toolkit/Wav.h is the judge).
     virtual void play(const std::string& path) = 0;
-    // The program's own alert, for a file that cannot be played.
+    // The program's own alert.
     virtual void alert() = 0;
 };
 

@@ -158,12 +158,6 @@ std::expected<OpenWav, std::string> openWav(const std::string& path) {
 
 }  // namespace
 
-std::expected<WavLayout, std::string> readWavLayout(const std::string& path) {
-    auto open = openWav(path);
-    if (!open) return std::unexpected(open.error());
-    return open->layout;
-}
-
 std::expected<WavSound, std::string> decodeWav(std::string_view bytes) {
     auto layout = walk(fromMemory(bytes), bytes.size());
     if (!layout) return std::unexpected(layout.error());

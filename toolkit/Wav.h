@@ -32,12 +32,10 @@ struct WavSound {
     std::string samples;
 };
 
-// Reads the headers of a WAV file on disk. Accepts PCM of 8, 16, 24 or 32 bits and 32-bit
-// floating point, 1 to 8 channels at 1 Hz to 384 kHz, with at least one frame of samples;
-// everything else, and a chunk cut off by the end of the file, is an error that says why, after
-// the path.
-std::expected<WavLayout, std::string> readWavLayout(const std::string& path);
-// Reads a whole sound, from bytes in memory (the same checks, no path) or from a file.
+// Reads a whole sound, from a file or from bytes in memory. Accepts PCM of 8, 16, 24 or 32 bits
+// and 32-bit floating point, 1 to 8 channels at 1 Hz to 384 kHz, with at least one frame of
+// samples; everything else, and a chunk cut off by the end of the file, is an error that says
+// why (after the path, for a file).
 std::expected<WavSound, std::string> decodeWav(std::string_view bytes);
 std::expected<WavSound, std::string> loadWav(const std::string& path);
 

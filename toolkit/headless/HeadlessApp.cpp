@@ -4,7 +4,18 @@
 
 #include <stdexcept>
 
+#include "toolkit/Wav.h"
+
 namespace kelvoran::toolkit::headless {
+
+void RecordingSound::play(const std::string& path) {
+    if (!loadWav(path)) {
+        alert();
+        return;
+    }
+    events.push_back({SoundEvent::What::File, path, m_clock});
+    m_log.push_back("sound " + path);
+}
 
 HeadlessApp::HeadlessApp(std::string directory, std::string title)
     : Application(std::move(title)), m_directory(std::move(directory)) {}

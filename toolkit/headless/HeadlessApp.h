@@ -27,10 +27,8 @@ class RecordingSound final : public SoundOutput {
 public:
     RecordingSound(const std::chrono::milliseconds& clock, std::vector<std::string>& log)
         : m_clock(clock), m_log(log) {}
-    void play(const std::string& path) override {
-        events.push_back({SoundEvent::What::File, path, m_clock});
-        m_log.push_back("sound " + path);
-    }
+    // Decides as the Qt backend's output does: the file when it can be played, else the alert.
+    void play(const std::string& path) override;
     void alert() override {
         events.push_back({SoundEvent::What::Alert, {}, m_clock});
         m_log.emplace_back("alert");

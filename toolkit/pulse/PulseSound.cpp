@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -73,7 +74,8 @@ struct PulseSound::Impl {
     std::size_t written = 0;
     std::shared_ptr<const WavSound> alertSound;
     bool alertRead = false;
-    bool complained = false;  // about the server, since it last worked
+    std::set<std::string> unplayable;  // cue files already said to be unplayable
+    bool complained = false;           // about the server, since it last worked
 
     void run();
     void take(Cue cue);
@@ -81,6 +83,7 @@ struct PulseSound::Impl {
     void dropContext();
     void serverLost(const std::string& why);
     void startStream(const Cue& cue);
+    std::shared_ptr<const WavSound> builtInAlert();
     void feed(std::size_t bytes);
     void dropStream();
     void complain(const std::string& message);
@@ -247,20 +250,17 @@ void PulseSound::Impl::onDeadline(pa_mainloop_api* api, pa_time_event* event, co
 void PulseSound::Impl::startStream(const Cue& cue) {
     dropStream();  // cuts off the cue still playing
     std::shared_ptr<const WavSound> next;
-    if (cue.alert) {
-        if (!alertRead) {
-            alertRead = true;
-            if (auto decoded = decodeWav(alertBytes))
-                alertSound = std::make_shared<const WavSound>(std::move(*decoded));
-            else if (!alertBytes.empty())
-                complain("the built-in alert cannot be played: " + decoded.error());
+    bool alert = cue.alert;
+    if (!alert) {
+        // The file is read once, here: what cannot be played gives the alert in its place.
+        if (auto loaded = loadWav(cue.path)) {
+            next = std::make_shared<const WavSound>(std::move(*loaded));
+        } else {
+            if (unplayable.insert(cue.path).second) complain(loaded.error() + "; the alert plays instead");
+            alert = true;
         }
-        next = alertSound;
-    } else if (auto loaded = loadWav(cue.path)) {
-        next = std::make_shared<const WavSound>(std::move(*loaded));
-    } else {
-        complain(loaded.error());
     }
+    if (alert) next = builtInAlert();
     if (!next) return;
 
     const pa_sample_spec sampleSpec{sampleFormat(next->format.encoding), next->format.rate,
@@ -269,7 +269,7 @@ void PulseSound::Impl::startStream(const Cue& cue) {
     pa->pa_channel_map_init_extend(&map, sampleSpec.channels, PA_CHANNEL_MAP_WAVEEX);
     pa_proplist* props = pa->pa_proplist_new();
     pa->pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
-    const std::string title = cue.alert ? std::string("alert") : cue.path.substr(cue.path.rfind('/') + 1);
+    const std::string title = alert ? std::string("alert") : cue.path.substr(cue.path.rfind('/') + 1);
     stream = pa->pa_stream_new_with_proplist(context, title.c_str(), &sampleSpec, &map, props);
     pa->pa_proplist_free(props);
     if (stream == nullptr) {
@@ -282,6 +282,17 @@ void PulseSound::Impl::startStream(const Cue& cue) {
     pa->pa_stream_set_write_callback(stream, &Impl::onWrite, this);
     // The server's default buffer holds a cue whole; it starts playing at the drain at the latest.
     if (pa->pa_stream_connect_playback(stream, nullptr, nullptr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) dropStream();
+}
+
+std::shared_ptr<const WavSound> PulseSound::Impl::builtInAlert() {
+    if (!alertRead) {
+        alertRead = true;
+        if (auto decoded = decodeWav(alertBytes))
+            alertSound = std::make_shared<const WavSound>(std::move(*decoded));
+        else if (!alertBytes.empty())
+            complain("the built-in alert cannot be played: " + decoded.error());
+    }
+    return alertSound;
 }
 
 void PulseSound::Impl::feed(std::size_t bytes) {

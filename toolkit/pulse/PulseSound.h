@@ -17,8 +17,8 @@ namespace kelvoran::toolkit::pulse {
 // hand the cue over and return. A new cue cuts off the one playing.
 //
 // No server, or one that has not answered by the deadline, means silence; the next cue connects
-// again, so sound comes back once the server is back. Whether a file can be played is decided
-// before it is handed in (see sound/Cues.h); one that has become unreadable since is not heard.
+// again, so sound comes back once the server is back. A file is read once, on the output's thread,
+// and one that cannot be played gives the alert in its place (said once on standard error).
 class PulseSound final : public toolkit::SoundOutput {
 public:
     enum class State { NotStarted, Connecting, Ready, Down };
