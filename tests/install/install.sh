@@ -9,7 +9,11 @@ version=$2
 shots=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The sound thread reads a cue only when it has a server to play it on: a private one with a null sink.
+# shellcheck source=tests/audio/pulse-server.sh
+source "$here/../audio/pulse-server.sh"
+trap 'pulse_stop; rm -rf "$work"' EXIT
+pulse_start "$work"
 
 cmake --install "$build" --prefix "$work/first/usr" >"$work/install.log" || {
   cat "$work/install.log"

@@ -34,7 +34,11 @@ done
 expect_field Recommends '*pulseaudio*'
 
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+# The sound thread reads a cue only when it has a server to play it on: a private one with a null sink.
+# shellcheck source=tests/audio/pulse-server.sh
+source "$here/../audio/pulse-server.sh"
+trap 'pulse_stop; rm -rf "$root"' EXIT
+pulse_start "$root/pulse"
 dpkg -x "$deb" "$root"
 "$here/check-tree.sh" "$root/usr" "$version" || failures=$((failures + 1))
 "$here/../e2e/with-display.sh" /usr/bin/python3 "$here/installed.py" "$root/usr" "$shots" || failures=$((failures + 1))
