@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The bundled questions as an editor keeps them: counts, balance, numeric answers and fit on screen.
+// The bundled questions as an editor keeps them: counts, balance, numeric answers, give-aways and fit on screen.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -86,6 +86,42 @@ std::optional<Amount> amountOf(const std::string& answer) {
     return Amount{std::stod(m[1].str()), m[2].str()};
 }
 
+// The words of a text that could give an answer away: four letters or more, in lower case, a
+// plural "s" dropped, so that "night" and "Nights" are one word.
+std::set<std::string> wordsOf(const std::string& text) {
+    std::set<std::string> words;
+    std::string word;
+    const auto flush = [&] {
+        if (word.size() >= 4) {
+            if (word.back() == 's') word.pop_back();
+            words.insert(word);
+        }
+        word.clear();
+    };
+    for (const unsigned char c : text) {
+        if (std::isalpha(c) || c >= 0x80)
+            word += static_cast<char>(std::tolower(c));
+        else
+            flush();
+    }
+    flush();
+    return words;
+}
+
+// A word of the question that comes back in the right answer and in none of the wrong ones.
+std::optional<std::string> giveAwayWord(const Question& q) {
+    if (q.right.size() != 1 || q.right[0] >= q.answers.size()) return std::nullopt;
+    const std::set<std::string> inRight = wordsOf(q.answers[q.right[0]]);
+    for (const std::string& word : wordsOf(q.text)) {
+        if (!inRight.contains(word)) continue;
+        bool inAWrongOne = false;
+        for (std::size_t i = 0; i < q.answers.size(); ++i)
+            if (i != q.right[0] && wordsOf(q.answers[i]).contains(word)) inAWrongOne = true;
+        if (!inAWrongOne) return word;
+    }
+    return std::nullopt;
+}
+
 class BundledQuestions : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_questions = new std::vector<Question>(readQuestions(KELVORAN_QUESTIONS)); }
@@ -146,6 +182,29 @@ TEST_F(BundledQuestions, EachLetterIsRightInAQuarterOfTheQuestions) {
     for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(uses[k], 25) << "answer " << char('A' + k);
 }
 
+TEST(QuestionReading, AGiveAwayIsAWordOfTheQuestionInTheRightAnswerAlone) {
+    struct Case {
+        Question question;
+        std::optional<std::string> word;
+    };
+    const Case cases[] = {
+        {{1,
+          "Which tales does Scheherazade tell every night?",
+          {"\"Canterbury Tales\"", "\"The Arabian Nights\""},
+          {1}},
+         "night"},
+        {{1, "Makeba, known as \"Mama Africa\", came from which country?", {"South Africa", "Kenya"}, {0}}, "africa"},
+        // Shared with a wrong answer, or only in a wrong one: no clue to the right one.
+        {{1, "Which ocean lies between Africa and Australia?", {"The Indian Ocean", "The Pacific Ocean"}, {0}},
+         std::nullopt},
+        {{1, "Which is the longest river in Asia?", {"The Yangtze", "The Yellow River"}, {0}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question.text);
+        EXPECT_EQ(giveAwayWord(c.question), c.word);
+    }
+}
+
 // Numbers in order give nothing away by their order; and when the right one is mostly the smallest
 // or the largest, a player learns to guess the ends.
 TEST_F(BundledQuestions, NumericAnswersStandInOrderAndTheRightOneIsMostlyBetween) {
@@ -167,6 +226,15 @@ TEST_F(BundledQuestions, NumericAnswersStandInOrderAndTheRightOneIsMostlyBetween
     }
     EXPECT_LE(atAnEnd * 3, numeric.size())
         << atAnEnd << " of " << numeric.size() << " numeric questions have the smallest or largest value right";
+}
+
+// A word of the question that only the right answer repeats points to it ("every night" and
+// "The Arabian Nights").
+TEST_F(BundledQuestions, NoWordOfTheQuestionComesBackInTheRightAnswerAlone) {
+    for (const Question& q : questions()) {
+        SCOPED_TRACE(where(q));
+        EXPECT_EQ(giveAwayWord(q), std::nullopt) << "only the right answer repeats a word of the question";
+    }
 }
 
 // A year has no comma, and a comma inside a number reads as a decimal mark in much of the world.
