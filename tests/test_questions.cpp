@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The bundled questions as an editor keeps them: counts, balance, numeric answers and fit on screen.
+// The bundled questions as an editor keeps them: counts, balance, numeric answers, give-aways and fit on screen.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -73,17 +73,84 @@ std::string foldCase(std::string s) {
     return s;
 }
 
-// An answer that is a number, perhaps followed by a unit: "42 km", "3.14", "-2".
+// An answer that is a number, perhaps followed by a unit: "42 km", "3.14", "-2"; or a Roman
+// numeral written the usual way: "L", "XIV", "MCMXC".
 struct Amount {
     double value;
     std::string unit;
+    bool roman = false;
 };
+
+std::optional<Amount> romanOf(const std::string& answer) {
+    static const std::regex pattern("^M{0,3}(CM|CD|D?C{0,3})(XC|XL|L?X{0,3})(IX|IV|V?I{0,3})$");
+    if (answer.empty() || !std::regex_match(answer, pattern)) return std::nullopt;
+    const auto digit = [](char c) {
+        switch (c) {
+            case 'I':
+                return 1;
+            case 'V':
+                return 5;
+            case 'X':
+                return 10;
+            case 'L':
+                return 50;
+            case 'C':
+                return 100;
+            case 'D':
+                return 500;
+            default:
+                return 1000;
+        }
+    };
+    int value = 0;
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+        const int here = digit(answer[i]);
+        value += i + 1 < answer.size() && here < digit(answer[i + 1]) ? -here : here;
+    }
+    return Amount{static_cast<double>(value), {}, true};
+}
 
 std::optional<Amount> amountOf(const std::string& answer) {
     static const std::regex pattern(R"(^(-?[0-9]+(?:\.[0-9]+)?)(?: (.+))?$)");
     std::smatch m;
-    if (!std::regex_match(answer, m, pattern)) return std::nullopt;
+    if (!std::regex_match(answer, m, pattern)) return romanOf(answer);
     return Amount{std::stod(m[1].str()), m[2].str()};
+}
+
+// The words of a text that could give an answer away: four letters or more, in lower case, a
+// plural "s" dropped, so that "night" and "Nights" are one word.
+std::set<std::string> wordsOf(const std::string& text) {
+    std::set<std::string> words;
+    std::string word;
+    const auto flush = [&] {
+        if (word.size() >= 4) {
+            if (word.back() == 's') word.pop_back();
+            words.insert(word);
+        }
+        word.clear();
+    };
+    for (const unsigned char c : text) {
+        if (std::isalpha(c) || c >= 0x80)
+            word += static_cast<char>(std::tolower(c));
+        else
+            flush();
+    }
+    flush();
+    return words;
+}
+
+// A word of the question that comes back in the right answer and in none of the wrong ones.
+std::optional<std::string> giveAwayWord(const Question& q) {
+    if (q.right.size() != 1 || q.right[0] >= q.answers.size()) return std::nullopt;
+    const std::set<std::string> inRight = wordsOf(q.answers[q.right[0]]);
+    for (const std::string& word : wordsOf(q.text)) {
+        if (!inRight.contains(word)) continue;
+        bool inAWrongOne = false;
+        for (std::size_t i = 0; i < q.answers.size(); ++i)
+            if (i != q.right[0] && wordsOf(q.answers[i]).contains(word)) inAWrongOne = true;
+        if (!inAWrongOne) return word;
+    }
+    return std::nullopt;
 }
 
 class BundledQuestions : public ::testing::Test {
@@ -146,16 +213,74 @@ TEST_F(BundledQuestions, EachLetterIsRightInAQuarterOfTheQuestions) {
     for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(uses[k], 25) << "answer " << char('A' + k);
 }
 
-// Numbers in order give nothing away by their order; and when the right one is mostly the smallest
-// or the largest, a player learns to guess the ends.
-TEST_F(BundledQuestions, NumericAnswersStandInOrderAndTheRightOneIsMostlyBetween) {
+TEST(QuestionReading, AmountsAreNumbersWithAUnitOrRomanNumerals) {
+    struct Case {
+        const char* answer;
+        std::optional<double> value;
+        const char* unit;
+        bool roman;
+    };
+    const Case cases[] = {
+        {"42 km", 42, "km", false},
+        {"3.14", 3.14, "", false},
+        {"-2", -2, "", false},
+        {"L", 50, "", true},
+        {"XIV", 14, "", true},
+        {"MCMXC", 1990, "", true},
+        {"CD", 400, "", true},
+        {"IIII", std::nullopt, "", false},
+        {"Level", std::nullopt, "", false},
+        {"Vitamin D", std::nullopt, "", false},
+        {"mix", std::nullopt, "", false},
+        {"", std::nullopt, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const auto amount = amountOf(c.answer);
+        ASSERT_EQ(amount.has_value(), c.value.has_value());
+        if (!amount) continue;
+        EXPECT_DOUBLE_EQ(amount->value, *c.value);
+        EXPECT_EQ(amount->unit, c.unit);
+        EXPECT_EQ(amount->roman, c.roman);
+    }
+}
+
+TEST(QuestionReading, AGiveAwayIsAWordOfTheQuestionInTheRightAnswerAlone) {
+    struct Case {
+        Question question;
+        std::optional<std::string> word;
+    };
+    const Case cases[] = {
+        {{1,
+          "Which tales does Scheherazade tell every night?",
+          {"\"Canterbury Tales\"", "\"The Arabian Nights\""},
+          {1}},
+         "night"},
+        {{1, "Makeba, known as \"Mama Africa\", came from which country?", {"South Africa", "Kenya"}, {0}}, "africa"},
+        // Shared with a wrong answer, or only in a wrong one: no clue to the right one.
+        {{1, "Which ocean lies between Africa and Australia?", {"The Indian Ocean", "The Pacific Ocean"}, {0}},
+         std::nullopt},
+        {{1, "Which is the longest river in Asia?", {"The Yangtze", "The Yellow River"}, {0}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question.text);
+        EXPECT_EQ(giveAwayWord(c.question), c.word);
+    }
+}
+
+// Numbers in order give nothing away by their order; and when the right one is nearly always, or
+// nearly never, the smallest or the largest, a player learns to guess the ends, or the middle.
+TEST_F(BundledQuestions, NumericAnswersStandInOrderAndTheRightOneIsAtAnEndInAboutHalf) {
     const auto numeric = numericQuestions();
     ASSERT_GE(numeric.size(), 10u) << "the bank has fewer numeric questions than this test expects";
     std::size_t atAnEnd = 0;
     for (const auto& [q, amounts] : numeric) {
         SCOPED_TRACE(where(*q));
         ASSERT_EQ(amounts.size(), 4u);
-        for (const Amount& a : amounts) EXPECT_EQ(a.unit, amounts[0].unit) << "the answers mix units";
+        for (const Amount& a : amounts) {
+            EXPECT_EQ(a.unit, amounts[0].unit) << "the answers mix units";
+            EXPECT_EQ(a.roman, amounts[0].roman) << "the answers mix Roman numerals and figures";
+        }
         bool ascending = true;
         bool descending = true;
         for (std::size_t i = 1; i < amounts.size(); ++i) {
@@ -165,8 +290,20 @@ TEST_F(BundledQuestions, NumericAnswersStandInOrderAndTheRightOneIsMostlyBetween
         EXPECT_TRUE(ascending || descending) << "the answers are not in order";
         if (q->right.size() == 1 && (q->right[0] == 0 || q->right[0] == 3)) ++atAnEnd;
     }
-    EXPECT_LE(atAnEnd * 3, numeric.size())
+    // Between 35 % and 65 % of them.
+    EXPECT_GE(atAnEnd * 100, numeric.size() * 35) << "only " << atAnEnd << " of " << numeric.size()
+                                                  << " numeric questions have the smallest or largest value right";
+    EXPECT_LE(atAnEnd * 100, numeric.size() * 65)
         << atAnEnd << " of " << numeric.size() << " numeric questions have the smallest or largest value right";
+}
+
+// A word of the question that only the right answer repeats points to it ("every night" and
+// "The Arabian Nights").
+TEST_F(BundledQuestions, NoWordOfTheQuestionComesBackInTheRightAnswerAlone) {
+    for (const Question& q : questions()) {
+        SCOPED_TRACE(where(q));
+        EXPECT_EQ(giveAwayWord(q), std::nullopt) << "only the right answer repeats a word of the question";
+    }
 }
 
 // A year has no comma, and a comma inside a number reads as a decimal mark in much of the world.
