@@ -1,469 +1,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reads rows of an Access (Jet 3 or Jet 4) question bank through libmdb, in a child process.
+// The record source of an Access (Jet 3 or Jet 4) bank: rows read by the Access reader program.
 #include "bank/Jet.h"
 
-// libmdb's header needs glib's first.
-#include <fcntl.h>
-#include <glib.h>
-#include <iconv.h>
-#include <mdbtools.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cstdint>
-#include <cstring>
+#include <filesystem>
 #include <optional>
-#include <string_view>
 #include <utility>
 
-#include "bank/JetQuery.h"
+#ifndef KELVORAN_READER_FROM_BINDIR
+#define KELVORAN_READER_FROM_BINDIR "../lib/kelvoran"
+#endif
 
 namespace kelvoran::bank {
 namespace {
 
 using toolkit::DataError;
-using Row = std::vector<std::string>;
 
-constexpr const char* kDamaged = "the file is damaged";
-constexpr const char* kAceUnreadable =
-    "the file is an Access 2007 or later database (ACE), which this program cannot read";
-// The longest text read from one field, in bytes; a longer Memo is cut there, at a character's
-// end. libmdb makes a buffer of this size for every text it converts, so a megabyte here would
-// cost milliseconds a row.
-constexpr std::size_t kBindSize = std::size_t{1} << 16;
-// Rows read when the bank opens: every position a quiz can reach (pick lands on 1..99).
-constexpr long long kFirstWindow = 100;
-constexpr long long kLargestWindow = 65536;
+// Rows read at a time for the quiz: every position it can reach when the bank opens (pick lands
+// on 1..99), and as many again for a row past them.
+constexpr long long kWindow = 100;
+constexpr const char* kReaderName = "kelvoran-access-reader";
 
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
-
-// ---- The child's side: libmdb ----------------------------------------------------------------
-
-// What one read asks for: rows [first, first + limit) of the source, and the number of all its
-// rows when `count` is set.
-struct Scan {
-    long long first = 0;
-    long long limit = 0;
-    bool count = false;
-};
-
-// What a read gives back.
-struct Answer {
-    std::string error;  // the reason, when the source cannot be read
-    bool end = false;   // the rows reach the source's last row
-    long long count = -1;
-    std::vector<Row> rows;
-};
-
-// A column the read needs, bound to a buffer of its own.
-struct Bound {
-    MdbColumn* column = nullptr;
-    std::string buffer;
-    int length = 0;
-};
-
-struct Handle {
-    MdbHandle* mdb = nullptr;
-    MdbTableDef* table = nullptr;
-    ~Handle() {
-        if (table) mdb_free_tabledef(table);
-        if (mdb) mdb_close(mdb);
+// The reader program, found as the cues are, relative to the running program: beside it (the
+// quiz in its program folder, and everything in the build folder's top), in the program folder
+// seen from the folder of commands (the bank tool), or one folder up (the build folder's
+// programs and tests in their subfolders).
+std::optional<std::string> readerProgram() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    const auto here = self.parent_path();
+    for (const auto& candidate :
+         {here / kReaderName, here / KELVORAN_READER_FROM_BINDIR / kReaderName, here.parent_path() / kReaderName}) {
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
     }
-};
-
-// A text cut at the bind size may end inside a character: drop the broken tail.
-void trimBrokenTail(std::string& s) {
-    std::size_t i = s.size();
-    std::size_t back = 0;
-    while (i > 0 && back < 4 && (static_cast<unsigned char>(s[i - 1]) & 0xC0) == 0x80) {
-        --i;
-        ++back;
-    }
-    if (i == 0) return;
-    const auto lead = static_cast<unsigned char>(s[i - 1]);
-    const std::size_t need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (lead >= 0x80 && need != back) s.resize(i - 1);
-}
-
-template <typename T>
-std::string shortest(T value) {
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec == std::errc{} ? std::string(buf, end) : std::string{};
-}
-
-// Currency is a count of ten-thousandths: written exactly, without trailing zeros.
-std::string currency(std::int64_t units) {
-    const bool negative = units < 0;
-    const std::uint64_t magnitude =
-        negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-    // Appended, not `"-" + ...`: g++ 12 warns falsely of an overlapping copy in operator+.
-    std::string out(negative ? "-" : "");
-    out += std::to_string(magnitude / 10000);
-    std::string fraction = std::to_string(magnitude % 10000);
-    fraction.insert(0, 4 - fraction.size(), '0');
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    if (!fraction.empty()) out += "." + fraction;
-    return out;
-}
-
-// The value of a bound column in the row just fetched: its text as the labels show it, and
-// whether it is null.
-Value valueOf(MdbHandle* mdb, const Bound& b, bool forCondition) {
-    const MdbColumn* col = b.column;
-    const int start = col->cur_value_start;
-    const int size = col->cur_value_len;
-    const bool inPage = start >= 0 && size >= 0 && start + size <= static_cast<int>(mdb->fmt->pg_size);
-    std::string bound = b.buffer.substr(0, static_cast<std::size_t>(std::clamp(b.length, 0, int(b.buffer.size()))));
-    bound.resize(std::strlen(bound.c_str()));
-    switch (col->col_type) {
-        case MDB_BOOL:
-            // Yes/No lives in the row's null mask and is never null.
-            if (forCondition) return {false, bound == "1" ? "-1" : "0"};
-            return {false, bound == "1" ? "True" : "False"};
-        case MDB_FLOAT:
-            if (size == 4 && inPage) return {false, shortest(mdb_get_single(mdb->pg_buf, start))};
-            break;
-        case MDB_DOUBLE:
-            if (size == 8 && inPage) return {false, shortest(mdb_get_double(mdb->pg_buf, start))};
-            break;
-        case MDB_MONEY:
-            if (size == 8 && inPage) {
-                std::uint64_t raw = 0;
-                for (int i = 7; i >= 0; --i) raw = (raw << 8) | mdb->pg_buf[start + i];
-                return {false, currency(static_cast<std::int64_t>(raw))};
-            }
-            break;
-        case MDB_TEXT:
-        case MDB_MEMO:
-            if (bound.size() + 1 >= kBindSize) trimBrokenTail(bound);
-            return {bound.empty() && size == 0, bound};
-        default:
-            break;
-    }
-    return {bound.empty() && size == 0, bound};
-}
-
-// libmdb reads its character sets from the environment: the bank alone decides here.
-void settleEnvironment(std::uint16_t codePage) {
-    ::unsetenv("MDBICONV");
-    ::unsetenv("MDBOPTS");
-    if (codePage != 0 && codePage != 1252) {
-        const std::string name = "CP" + std::to_string(codePage);
-        iconv_t probe = iconv_open("UTF-8", name.c_str());
-        if (probe != reinterpret_cast<iconv_t>(-1)) {
-            iconv_close(probe);
-            ::setenv("MDB_JET3_CHARSET", name.c_str(), 1);
-            return;
-        }
-    }
-    ::unsetenv("MDB_JET3_CHARSET");
-}
-
-MdbCatalogEntry* findObject(MdbHandle* mdb, const std::string& name, int type) {
-    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry != nullptr && entry->object_type == type && sameName(entry->object_name, name)) return entry;
-    }
-    return nullptr;
-}
-
-MdbColumn* findColumn(MdbTableDef* table, const std::string& name) {
-    if (table->columns == nullptr) return nullptr;
-    for (unsigned i = 0; i < table->columns->len; ++i) {
-        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-        if (col != nullptr && sameName(col->name, name)) return col;
-    }
-    return nullptr;
-}
-
-// Binds `col` (once) and gives its place among the bound columns.
-std::size_t bind(std::vector<Bound>& bound, MdbColumn* col) {
-    for (std::size_t i = 0; i < bound.size(); ++i)
-        if (bound[i].column == col) return i;
-    bound.push_back({col, std::string(kBindSize, '\0'), 0});
-    return bound.size() - 1;
-}
-
-void bindAll(MdbTableDef* table, std::vector<Bound>& bound) {
-    for (Bound& b : bound) {
-        const int number = b.column->col_num + 1;
-        mdb_bind_column(table, number, b.buffer.data(), &b.length);
-    }
-}
-
-// The table `entry` with its columns, or null when its definition is damaged. A table whose map
-// of pages could not be read would make libmdb follow a null pointer at the first row.
-MdbTableDef* readTable(MdbCatalogEntry* entry) {
-    MdbTableDef* table = mdb_read_table(entry);
-    if (table == nullptr) return nullptr;
-    if (table->usage_map == nullptr || table->map_sz == 0 || mdb_read_columns(table) == nullptr) {
-        mdb_free_tabledef(table);
-        return nullptr;
-    }
-    return table;
-}
-
-// Whether the table of objects (MSysObjects, always on page 2) can be read: libmdb reads it for
-// the catalogue without checking its map of pages.
-bool catalogReadable(MdbHandle* mdb) {
-    MdbCatalogEntry objects{};
-    objects.mdb = mdb;
-    std::strncpy(objects.object_name, "MSysObjects", MDB_MAX_OBJ_NAME);
-    objects.object_type = MDB_TABLE;
-    objects.table_pg = 2;
-    MdbTableDef* table = readTable(&objects);
-    if (table == nullptr) return false;
-    mdb_free_tabledef(table);
-    return true;
-}
-
-// The rows of MSysQueries that make up the saved query `entry`.
-std::optional<std::vector<QueryRow>> queryRows(MdbHandle* mdb, MdbCatalogEntry* entry) {
-    MdbCatalogEntry* system = findObject(mdb, "MSysQueries", MDB_TABLE);
-    if (system == nullptr) return std::nullopt;
-    Handle queries;
-    queries.table = readTable(system);
-    if (queries.table == nullptr) return std::nullopt;
-    const char* names[] = {"Attribute", "Expression", "Flag", "Name1", "Name2", "ObjectId"};
-    std::vector<Bound> bound;
-    for (const char* name : names) {
-        MdbColumn* col = findColumn(queries.table, name);
-        if (col == nullptr) return std::nullopt;
-        bind(bound, col);
-    }
-    bindAll(queries.table, bound);
-    auto number = [&](std::size_t i) {
-        long long v = 0;
-        const Value value = valueOf(mdb, bound[i], false);
-        std::from_chars(value.text.data(), value.text.data() + value.text.size(), v);
-        return v;
-    };
-    std::vector<QueryRow> rows;
-    mdb_rewind_table(queries.table);
-    while (mdb_fetch_row(queries.table)) {
-        if ((number(5) & 0xFFFFFF) != static_cast<long long>(entry->table_pg & 0xFFFFFF)) continue;
-        rows.push_back({static_cast<int>(number(0)), static_cast<int>(number(2)), valueOf(mdb, bound[1], false).text,
-                        valueOf(mdb, bound[3], false).text, valueOf(mdb, bound[4], false).text});
-        if (rows.size() > 10000) return std::nullopt;
-    }
-    return rows;
-}
-
-// Whether the file's first page says Access 2007 or later (ACE), which libmdb reads only in part.
-bool isAce(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    unsigned char header[0x15] = {};
-    const ssize_t got = ::pread(fd, header, sizeof header, 0);
-    ::close(fd);
-    return got == sizeof header && (std::memcmp(header + 4, "Standard ACE DB", 15) == 0 || header[0x14] >= 2);
-}
-
-Answer scan(const std::string& path, const std::string& source, const std::vector<std::string>& fields,
-            const Scan& want) {
-    Answer answer;
-    auto fail = [&](std::string reason) {
-        answer.error = std::move(reason);
-        return answer;
-    };
-
-    Handle h;
-    settleEnvironment(0);
-    const bool ace = isAce(path);
-    const std::string damaged = ace ? kAceUnreadable : kDamaged;
-    h.mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
-    if (h.mdb == nullptr) return fail(damaged);
-    if (h.mdb->f->jet_version > MDB_VER_ACCDB_2019) return fail(kAceUnreadable);
-    if (h.mdb->f->jet_version == MDB_VER_JET3 && h.mdb->f->code_page != 1252 && h.mdb->f->code_page != 0) {
-        // A Jet 3 bank's texts are in its own code page, which libmdb takes from the environment.
-        const std::uint16_t page = h.mdb->f->code_page;
-        mdb_close(h.mdb);
-        settleEnvironment(page);
-        h.mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
-        if (h.mdb == nullptr) return fail(kDamaged);
-    }
-    mdb_set_bind_size(h.mdb, kBindSize);
-    mdb_set_date_fmt(h.mdb, "%Y-%m-%d %H:%M:%S");
-    mdb_set_shortdate_fmt(h.mdb, "%Y-%m-%d");
-    mdb_set_boolean_fmt_numbers(h.mdb);
-    if (!catalogReadable(h.mdb) || mdb_read_catalog(h.mdb, MDB_ANY) == nullptr) return fail(damaged);
-
-    const std::string noSource = "there is no table or view " + quoted(source);
-    QueryPlan plan;
-    std::string where = "the table or view " + quoted(source);
-    MdbCatalogEntry* entry = findObject(h.mdb, source, MDB_TABLE);
-    if (entry == nullptr) {
-        if (findObject(h.mdb, source, MDB_LINKED_TABLE) != nullptr)
-            return fail("the bank's " + quoted(source) +
-                        " is a table linked from another database, which this program does not follow");
-        MdbCatalogEntry* query = findObject(h.mdb, source, MDB_QUERY);
-        if (query == nullptr) return fail(noSource);
-        const std::string cannot = "the bank's " + quoted(source) + " is a saved query that this program cannot run";
-        auto rows = queryRows(h.mdb, query);
-        if (!rows) return fail(kDamaged);
-        auto planned = planQuery(*rows);
-        if (!planned) return fail(cannot + ": " + planned.error());
-        plan = std::move(*planned);
-        entry = findObject(h.mdb, plan.table, MDB_TABLE);
-        if (entry == nullptr) return fail(cannot + ": its table " + quoted(plan.table) + " is missing");
-    }
-    h.table = readTable(entry);
-    if (h.table == nullptr) return fail(kDamaged);
-
-    std::vector<Bound> bound;
-    bound.reserve(fields.size() + 8);
-    std::vector<std::size_t> shown;
-    for (const std::string& field : fields) {
-        const std::string name = plan.table.empty() ? field : plan.columnFor(field);
-        MdbColumn* col = name.empty() ? nullptr : findColumn(h.table, name);
-        if (col == nullptr) return fail(where + " has no field " + quoted(field));
-        shown.push_back(bind(bound, col));
-    }
-    // The columns the condition and the order read, bound alongside.
-    std::vector<std::pair<std::string, std::size_t>> named;
-    std::function<bool(const Condition&)> collect = [&](const Condition& c) {
-        if (c.kind == Condition::Kind::Field) {
-            MdbColumn* col = findColumn(h.table, c.text);
-            if (col == nullptr) return false;
-            named.emplace_back(c.text, bind(bound, col));
-        }
-        for (const auto& o : c.operands)
-            if (!collect(*o)) return false;
-        return true;
-    };
-    if (plan.where && !collect(*plan.where))
-        return fail("the bank's " + quoted(source) +
-                    " is a saved query that this program cannot run: its condition names a field its table lacks");
-    std::vector<std::pair<std::size_t, bool>> order;
-    for (const auto& o : plan.order) {
-        MdbColumn* col = findColumn(h.table, o.column);
-        if (col == nullptr)
-            return fail("the bank's " + quoted(source) +
-                        " is a saved query that this program cannot run: it is ordered by a field its table lacks");
-        order.emplace_back(bind(bound, col), o.descending);
-    }
-    bindAll(h.table, bound);
-
-    auto conditionValue = [&](const std::string& column) {
-        for (const auto& [name, i] : named)
-            if (sameName(name, column)) return valueOf(h.mdb, bound[i], true);
-        return Value{};
-    };
-    auto shownRow = [&] {
-        Row row;
-        row.reserve(shown.size());
-        for (std::size_t i : shown) row.push_back(valueOf(h.mdb, bound[i], false).text);
-        return row;
-    };
-
-    const long long last = want.first + want.limit;  // one past the last row wanted
-    long long index = 0;
-    mdb_rewind_table(h.table);
-    if (order.empty()) {
-        while (mdb_fetch_row(h.table)) {
-            if (plan.where && !passes(*plan.where, conditionValue)) continue;
-            if (index >= last && !want.count) return answer;
-            if (index >= want.first && index < last) answer.rows.push_back(shownRow());
-            ++index;
-        }
-    } else {
-        // Ordered rows can only be known once every row has been read.
-        std::vector<std::pair<std::vector<Value>, Row>> all;
-        while (mdb_fetch_row(h.table)) {
-            if (plan.where && !passes(*plan.where, conditionValue)) continue;
-            std::vector<Value> keys;
-            for (const auto& [i, descending] : order) keys.push_back(valueOf(h.mdb, bound[i], false));
-            all.emplace_back(std::move(keys), shownRow());
-        }
-        std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) {
-            for (std::size_t k = 0; k < order.size(); ++k) {
-                const int c = compareValues(a.first[k], b.first[k]);
-                if (c != 0) return order[k].second ? c > 0 : c < 0;
-            }
-            return false;
-        });
-        index = static_cast<long long>(all.size());
-        for (long long i = want.first; i < last && i < index; ++i)
-            answer.rows.push_back(std::move(all[static_cast<std::size_t>(i)].second));
-    }
-    answer.end = true;
-    answer.count = index;
-    return answer;
-}
-
-// ---- Between child and parent ----------------------------------------------------------------
-
-void put(std::string& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-}
-void put(std::string& out, const std::string& s) {
-    put(out, s.size());
-    out += s;
-}
-
-std::string encode(const Answer& a) {
-    std::string out;
-    put(out, a.error);
-    put(out, a.end ? 1 : 0);
-    put(out, static_cast<std::uint64_t>(a.count));
-    put(out, a.rows.size());
-    for (const Row& row : a.rows) {
-        put(out, row.size());
-        for (const std::string& v : row) put(out, v);
-    }
-    return out;
-}
-
-class Decoder {
-public:
-    explicit Decoder(std::string_view s) : m_s(s) {}
-    std::optional<std::uint64_t> number() {
-        if (m_s.size() - m_at < 8) return std::nullopt;
-        std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v |= std::uint64_t{static_cast<unsigned char>(m_s[m_at + i])} << (8 * i);
-        m_at += 8;
-        return v;
-    }
-    std::optional<std::string> text() {
-        auto n = number();
-        if (!n || *n > m_s.size() - m_at) return std::nullopt;
-        std::string s(m_s.substr(m_at, *n));
-        m_at += *n;
-        return s;
-    }
-    bool done() const { return m_at == m_s.size(); }
-
-private:
-    std::string_view m_s;
-    std::size_t m_at = 0;
-};
-
-std::optional<Answer> decode(std::string_view bytes, std::size_t fields) {
-    Decoder d(bytes);
-    Answer a;
-    auto error = d.text();
-    auto end = d.number();
-    auto count = d.number();
-    auto rows = d.number();
-    if (!error || !end || !count || !rows) return std::nullopt;
-    a.error = std::move(*error);
-    a.end = *end != 0;
-    a.count = static_cast<long long>(*count);
-    for (std::uint64_t r = 0; r < *rows; ++r) {
-        auto n = d.number();
-        if (!n || *n != fields) return std::nullopt;
-        Row row;
-        for (std::size_t i = 0; i < fields; ++i) {
-            auto v = d.text();
-            if (!v) return std::nullopt;
-            row.push_back(std::move(*v));
-        }
-        a.rows.push_back(std::move(row));
-    }
-    if (!d.done()) return std::nullopt;
-    return a;
+    return std::nullopt;
 }
 
 // "5" or "0.3": whole seconds, or seconds to a tenth.
@@ -474,39 +47,75 @@ std::string seconds(std::chrono::milliseconds time) {
            (tenths == 10 ? " second" : " seconds");
 }
 
-std::string reasonFor(ChildFailure failure, const ChildLimits& limits) {
+std::string reasonFor(SandboxFailure failure, const SandboxLimits& limits) {
     switch (failure) {
-        case ChildFailure::Crashed:
-            return kDamaged;
-        case ChildFailure::TimedOut:
-            return std::string(kDamaged) + ": reading it did not finish within " + seconds(limits.deadline);
-        case ChildFailure::TooLarge:
+        case SandboxFailure::Crashed:
+        case SandboxFailure::Refused:
+            return kJetDamaged;
+        case SandboxFailure::TimedOut:
+            return std::string(kJetDamaged) + ": reading it did not finish within " + seconds(limits.deadline);
+        case SandboxFailure::TooLarge:
             return "the file holds more text than this program can show";
-        case ChildFailure::NoProcess:
+        case SandboxFailure::NoProcess:
             return "the system could not start reading it (too many processes or too little memory)";
     }
-    return kDamaged;
+    return kJetDamaged;
 }
 
-// ---- The parent's side: rows kept from the last read --------------------------------------
+// Runs one request, handing each row to `visit` as it comes; how the read ended, or why it failed.
+std::expected<JetSummary, DataError> request(const JetRequest& want, const SandboxLimits& limits,
+                                             InProcessReader inProcess, const std::function<void(Row&&)>& visit) {
+    if (inProcess != nullptr) {
+        try {
+            std::size_t bytes = 0;
+            bool tooLarge = false;
+            const JetSummary summary = inProcess(want, [&](Row&& row) {
+                for (const std::string& v : row) bytes += v.size() + 8;
+                tooLarge = tooLarge || bytes > limits.maxAnswer;
+                if (!tooLarge) visit(std::move(row));
+            });
+            if (tooLarge) return std::unexpected(DataError{want.path, reasonFor(SandboxFailure::TooLarge, limits)});
+            return summary;
+        } catch (...) {
+            return std::unexpected(DataError{want.path, kJetDamaged});
+        }
+    }
+    const auto program = readerProgram();
+    if (!program)
+        return std::unexpected(DataError{
+            want.path, std::string("this program's Access reader (") + kReaderName + ") is not installed beside it"});
+    JetAnswerReader answer(want.fields.size());
+    auto ran = runSandboxed(*program, requestArguments(want), limits,
+                            [&](std::string_view bytes) { return answer.feed(bytes, visit); });
+    if (!ran) return std::unexpected(DataError{want.path, reasonFor(ran.error(), limits)});
+    auto summary = answer.summary();
+    if (!summary) return std::unexpected(DataError{want.path, kJetDamaged});
+    return std::move(*summary);
+}
+
+// ---- Rows kept from the last read -------------------------------------------------------------
 
 class JetSource final : public toolkit::RecordSource {
 public:
-    JetSource(std::string path, std::string source, std::vector<std::string> fields, ChildLimits limits)
-        : m_path(std::move(path)), m_source(std::move(source)), m_fields(std::move(fields)), m_limits(limits) {}
+    JetSource(std::string path, std::string source, std::vector<std::string> fields, SandboxLimits limits,
+              InProcessReader inProcess)
+        : m_path(std::move(path)),
+          m_source(std::move(source)),
+          m_fields(std::move(fields)),
+          m_limits(limits),
+          m_inProcess(inProcess) {}
 
-    // Reads rows [first, first + limit) in a child; the answer replaces the rows kept.
+    // Reads rows [first, first + limit) in one request; the answer replaces the rows kept.
     std::expected<void, DataError> read(long long first, long long limit, bool count) {
-        const Scan want{first, limit, count};
-        auto bytes = runInChild([&] { return encode(scan(m_path, m_source, m_fields, want)); }, m_limits);
-        if (!bytes) return std::unexpected(DataError{m_path, reasonFor(bytes.error(), m_limits)});
-        auto answer = decode(*bytes, m_fields.size());
-        if (!answer) return std::unexpected(DataError{m_path, kDamaged});
-        if (!answer->error.empty()) return std::unexpected(DataError{m_path, answer->error});
+        std::vector<Row> rows;
+        auto summary = request(want(first, limit, count), m_limits, m_inProcess,
+                               [&](Row&& row) { rows.push_back(std::move(row)); });
+        if (!summary) return std::unexpected(summary.error());
+        if (!summary->error.empty()) return std::unexpected(DataError{m_path, summary->error});
         m_first = first;
-        m_rows = std::move(answer->rows);
-        m_end = answer->end;
-        if (answer->count >= 0) m_count = answer->count;
+        m_rows = std::move(rows);
+        m_end = summary->end;
+        if (summary->count >= 0) m_count = summary->count;
         return {};
     }
 
@@ -516,31 +125,44 @@ public:
         if (position >= m_first && position < kept) return m_rows[static_cast<std::size_t>(position - m_first)];
         if (m_count && position >= *m_count) return std::optional<Row>{};
         if (m_end && position >= kept) return std::optional<Row>{};
-        // Past the rows kept: read on from here, more at a time the further a reader goes.
-        const long long limit = std::clamp(position, kFirstWindow, kLargestWindow);
-        if (auto r = read(position, limit, false); !r) return std::unexpected(r.error());
+        if (auto r = read(position, kWindow, false); !r) return std::unexpected(r.error());
         if (m_rows.empty()) return std::optional<Row>{};
         return m_rows.front();
     }
 
     std::expected<long long, DataError> count() override {
         if (!m_count) {
-            const long long first = m_first;
-            auto rows = std::move(m_rows);
-            const bool end = m_end;
-            auto r = read(first, 0, true);
-            m_rows = std::move(rows);
-            m_end = end;
-            if (!r) return std::unexpected(r.error());
+            auto summary = request(want(0, 0, true), m_limits, m_inProcess, [](Row&&) {});
+            if (!summary) return std::unexpected(summary.error());
+            if (!summary->error.empty()) return std::unexpected(DataError{m_path, summary->error});
+            m_count = summary->count;
         }
         return *m_count;
     }
 
+    // Every row streamed from one reader, each handed on as it arrives.
+    std::expected<void, DataError> forEachRow(const std::function<void(const Row&)>& visit) override {
+        long long rows = 0;
+        auto summary = request(want(0, -1, false), m_limits, m_inProcess, [&](Row&& row) {
+            ++rows;
+            visit(row);
+        });
+        if (!summary) return std::unexpected(summary.error());
+        if (!summary->error.empty()) return std::unexpected(DataError{m_path, summary->error});
+        m_count = rows;
+        return {};
+    }
+
 private:
+    JetRequest want(long long first, long long limit, bool count) const {
+        return {m_path, m_source, m_fields, first, limit, count, m_limits.maxMemory};
+    }
+
     std::string m_path;
     std::string m_source;
     std::vector<std::string> m_fields;
-    ChildLimits m_limits;
+    SandboxLimits m_limits;
+    InProcessReader m_inProcess;
     long long m_first = 0;
     std::vector<Row> m_rows;
     bool m_end = false;
@@ -552,10 +174,11 @@ private:
 std::expected<std::unique_ptr<toolkit::RecordSource>, DataError> openJet(const std::string& path,
                                                                          const std::string& source,
                                                                          const std::vector<std::string>& fields,
-                                                                         const ChildLimits& limits) {
+                                                                         const SandboxLimits& limits,
+                                                                         InProcessReader inProcess) {
     try {
-        auto impl = std::make_unique<JetSource>(path, source, fields, limits);
-        if (auto r = impl->read(0, kFirstWindow, false); !r) return std::unexpected(r.error());
+        auto impl = std::make_unique<JetSource>(path, source, fields, limits, inProcess);
+        if (auto r = impl->read(0, kWindow, false); !r) return std::unexpected(r.error());
         return std::unique_ptr<toolkit::RecordSource>(std::move(impl));
     } catch (const std::exception&) {
         return std::unexpected(DataError{path, "there is not enough memory to read it"});

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bank/Child.h"
+#include "bank/JetWire.h"
+#include "bank/Sandbox.h"
 #include "toolkit/RecordSource.h"
 
 namespace kelvoran::bank {
@@ -19,10 +20,16 @@ namespace kelvoran::bank {
 // whole numbers as plain digits, Single, Double and Currency as the shortest text that reads back
 // to the same number, Yes/No as "True"/"False", Date/Time as "YYYY-MM-DD hh:mm:ss".
 //
-// libmdb was not made for hostile files, so every read runs in a child process under `limits`: a
-// file that would crash or hang it gives a message instead.
+// libmdb was not made for hostile files, so every read runs in the Access reader, a program of
+// ours started fresh for each read under `limits`: a file that would crash or hang it gives a
+// message instead. The quiz reads a hundred rows at a time; a reader of the whole source
+// (forEachRow) gets every row from one run of the reader, as it comes.
+//
+// A fuzzer or a test that must see libmdb's own faults gives `inProcess` (bank/JetRead.h's
+// readJet): the reads then run in this very process, unguarded.
+using InProcessReader = JetSummary (*)(const JetRequest&, const std::function<void(Row&&)>&);
 std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openJet(
     const std::string& path, const std::string& source, const std::vector<std::string>& fields,
-    const ChildLimits& limits = {});
+    const SandboxLimits& limits = {}, InProcessReader inProcess = nullptr);
 
 }  // namespace kelvoran::bank

@@ -13,6 +13,9 @@
 
 #include "bank/Fields.h"
 #include "bank/Jet.h"
+#ifdef KELVORAN_JET_IN_PROCESS
+#include "bank/JetRead.h"
+#endif
 #include "fuzz/BankFile.h"
 
 using kelvoran::fuzz::fault;
@@ -26,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The reader itself, whatever the first bytes say: the sniffing in front of it is not
         // what is tried here.
 #ifdef KELVORAN_JET_IN_PROCESS
-        const kelvoran::bank::ChildLimits limits{.inProcess = true};
+        const kelvoran::bank::InProcessReader here = &kelvoran::bank::readJet;
 #else
-        const kelvoran::bank::ChildLimits limits{};
+        const kelvoran::bank::InProcessReader here = nullptr;
 #endif
-        auto source = kelvoran::bank::openJet(bank.path, std::string(kelvoran::bank::kRecordSource), fields, limits);
+        auto source = kelvoran::bank::openJet(bank.path, std::string(kelvoran::bank::kRecordSource), fields, {}, here);
         if (source) {
             for (long long position : {0LL, 1LL, 99LL, 100LL, 0LL}) {
                 auto row = (*source)->row(position);

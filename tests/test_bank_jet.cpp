@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of reading Access banks: the same rows, texts and messages as their SQLite twins, and no
 // damaged file able to crash, hang or change anything.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -14,9 +18,10 @@
 #include <vector>
 
 #include "bank/Bank.h"
-#include "bank/Child.h"
 #include "bank/Fields.h"
 #include "bank/Jet.h"
+#include "bank/JetRead.h"
+#include "bank/Sandbox.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/SealedDir.h"
 
@@ -68,6 +73,7 @@ struct Read {
     std::string reason;  // empty when it opened
     std::vector<Row> rows;
     long long count = -1;
+    std::vector<Row> whole;  // the rows of one pass, forEachRow
 };
 
 Read readAll(const fs::path& file, const std::vector<std::string>& fields = questionFields(),
@@ -75,13 +81,15 @@ Read readAll(const fs::path& file, const std::vector<std::string>& fields = ques
     auto opened = kelvoran::bank::open(file.string(), source, fields);
     if (!opened) {
         EXPECT_EQ(opened.error().file, file.string());
-        return {opened.error().reason.empty() ? "(no reason)" : opened.error().reason, {}, -1};
+        return {opened.error().reason.empty() ? "(no reason)" : opened.error().reason, {}, -1, {}};
     }
     Read r;
     r.rows = allRows(**opened);
     auto count = (*opened)->count();
     EXPECT_TRUE(count) << count.error().message();
     if (count) r.count = *count;
+    auto whole = (*opened)->forEachRow([&](const Row& row) { r.whole.push_back(row); });
+    EXPECT_TRUE(whole) << whole.error().message();
     return r;
 }
 
@@ -109,6 +117,7 @@ TEST_P(Twins, ReadTheSameRowsTextsAndCounts) {
         ASSERT_EQ(jet.reason, "");
         EXPECT_EQ(jet.rows, sqlite.rows);
         EXPECT_EQ(jet.count, sqlite.count);
+        EXPECT_EQ(jet.whole, sqlite.rows);
     }
 }
 
@@ -312,62 +321,133 @@ TEST_F(JetDir, ATableWithoutItsMapOfPagesIsRefusedBeforeItsFirstRow) {
         std::string bytes = readFile(kFixtures / c.file);
         bytes[c.mapPointer] = static_cast<char>(200);  // a row its page does not have
         const fs::path file = bankWith("lost-map.mdb", bytes);
-        auto here = kelvoran::bank::openJet(file.string(), "QA", questionFields(), {.inProcess = true});
+        auto here = kelvoran::bank::openJet(file.string(), "QA", questionFields(), {}, &kelvoran::bank::readJet);
         ASSERT_FALSE(here);
         EXPECT_EQ(here.error().reason, "the file is damaged");
         EXPECT_EQ(readAll(file).reason, "the file is damaged");
     }
 }
 
-// ---- The reading child ------------------------------------------------------------------------
+// ---- The sandbox ------------------------------------------------------------------------------
 
-TEST(ReadingChild, GivesBackWhatTheWorkReturned) {
-    auto answer = kelvoran::bank::runInChild([] { return std::string("rows\0and more", 13); });
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(*answer, std::string("rows\0and more", 13));
+namespace {
+
+struct Ran {
+    std::expected<void, kelvoran::bank::SandboxFailure> status;
+    std::string output;
+};
+
+Ran runProbe(const std::vector<std::string>& args, const kelvoran::bank::SandboxLimits& limits = {}) {
+    Ran ran;
+    ran.status = kelvoran::bank::runSandboxed(KELVORAN_SANDBOX_PROBE, args, limits, [&](std::string_view bytes) {
+        ran.output.append(bytes);
+        return true;
+    });
+    return ran;
 }
 
-TEST(ReadingChild, ACrashAHangOrARunawayAnswerBecomesAFailure) {
-    using kelvoran::bank::ChildFailure;
+}  // namespace
+
+TEST(Sandbox, GivesBackWhatTheProgramWroteWithOnlyItsOwnStreamsOpen) {
+    // A file of ours left open without close-on-exec must not reach the program.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    const Ran ran = runProbe({"echo", "rows", "", "with \"quotes\" and blanks"});
+    ::close(leaked);
+    ASSERT_TRUE(ran.status);
+    using namespace std::string_literals;
+    EXPECT_EQ(ran.output, "rows\0\0with \"quotes\" and blanks\0fd:0 fd:1 fd:2 "s);
+}
+
+TEST(Sandbox, ACrashAHangOrARunawayAnswerBecomesAFailure) {
+    using kelvoran::bank::SandboxFailure;
     using namespace std::chrono_literals;
     struct Case {
-        const char* label;
-        std::function<std::string()> work;
-        ChildFailure failure;
-        // Short only where the deadline is the point: a sanitizer's report of a crash alone can
-        // take longer than the hang's deadline on a loaded machine.
+        const char* mode;
+        SandboxFailure failure;
+        // Short only where the deadline is the point.
         std::chrono::milliseconds deadline = 10s;
     };
     const std::vector<Case> cases = {
-        {"abort",
-         [] {
-             std::abort();
-             return std::string();
-         },
-         ChildFailure::Crashed},
-        {"segfault",
-         [] {
-             std::raise(SIGSEGV);
-             return std::string();
-         },
-         ChildFailure::Crashed},
-        {"exception", []() -> std::string { throw std::runtime_error("x"); }, ChildFailure::Crashed},
-        {"hang",
-         [] {
-             for (;;) std::this_thread::sleep_for(1s);
-             return std::string();
-         },
-         ChildFailure::TimedOut, 300ms},
-        {"too much", [] { return std::string(5000, 'x'); }, ChildFailure::TooLarge},
+        {"abort", SandboxFailure::Crashed},        {"segfault", SandboxFailure::Crashed},
+        {"fail", SandboxFailure::Crashed},  // an answer without success is no answer
+        {"hang", SandboxFailure::TimedOut, 300ms}, {"flood", SandboxFailure::TooLarge},
+        {"unknown mode", SandboxFailure::Crashed},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
+        SCOPED_TRACE(c.mode);
         const auto started = std::chrono::steady_clock::now();
-        auto answer = kelvoran::bank::runInChild(c.work, {.deadline = c.deadline, .maxAnswer = 1000});
-        ASSERT_FALSE(answer);
-        EXPECT_EQ(answer.error(), c.failure);
+        const Ran ran = runProbe({c.mode}, {.deadline = c.deadline, .maxAnswer = 100000});
+        ASSERT_FALSE(ran.status);
+        EXPECT_EQ(ran.status.error(), c.failure);
         EXPECT_LT(std::chrono::steady_clock::now() - started, c.deadline + 5s) << "the deadline was not kept";
     }
+    const auto missing =
+        kelvoran::bank::runSandboxed("/nonexistent/reader", {}, {}, [](std::string_view) { return true; });
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), SandboxFailure::NoProcess);
+    // The consumer may refuse what it is given: the program is stopped.
+    const auto refused =
+        kelvoran::bank::runSandboxed(KELVORAN_SANDBOX_PROBE, {"flood"}, {}, [](std::string_view) { return false; });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), SandboxFailure::Refused);
+}
+
+TEST(Sandbox, TheProgramCapsItsOwnMemory) {
+    if (kelvoran::bank::sanitized()) GTEST_SKIP() << "the sanitizers reserve more address space than any cap";
+    const Ran ran = runProbe({"memory"});
+    ASSERT_TRUE(ran.status);
+    EXPECT_EQ(ran.output, "refused");
+}
+
+// A whole read is one run of the reader, every row handed on as it comes, in the source's order:
+// a table, and a saved query that orders and filters its table.
+TEST_F(JetDir, AWholeReadStreamsEveryRowInOrder) {
+    for (const char* name : {"rows20k_jet4.mdb", "query_jet4.mdb"}) {
+        SCOPED_TRACE(name);
+        auto opened = kelvoran::bank::open(bank(name).string(), "QA", questionFields());
+        ASSERT_TRUE(opened) << opened.error().message();
+        std::vector<Row> whole;
+        auto read = (*opened)->forEachRow([&](const Row& row) { whole.push_back(row); });
+        ASSERT_TRUE(read) << read.error().message();
+        auto count = (*opened)->count();
+        ASSERT_TRUE(count);
+        ASSERT_EQ(static_cast<long long>(whole.size()), *count);
+        for (long long i : {0LL, 1LL, 99LL, 100LL, *count - 1}) {
+            if (i >= *count) continue;
+            auto row = (*opened)->row(i);
+            ASSERT_TRUE(row && *row);
+            EXPECT_EQ(**row, whole[static_cast<std::size_t>(i)]) << "row " << i;
+        }
+    }
+}
+
+// The reader is a fresh program, not a copy of this one: locks that other threads hold while a
+// read starts (the character-set converters', the allocator's, the environment's) cannot hang it.
+TEST_F(JetDir, ReadsNeverHangOnLocksOtherThreadsHold) {
+    const fs::path file = bank("sample12_jet4.mdb");
+    std::atomic<bool> done{false};
+    std::vector<std::thread> busy;
+    busy.emplace_back([&] {
+        while (!done) {
+            iconv_t cd = iconv_open("UTF-8", "CP1252");
+            if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+        }
+    });
+    busy.emplace_back([&] {
+        while (!done) {
+            std::vector<std::string> garbage(64, std::string(200, 'x'));
+            ::setenv("KELVORAN_TEST_BUSY", garbage.front().c_str(), 1);
+        }
+    });
+    int damaged = 0;
+    for (int i = 0; i < 1000; ++i) {
+        auto opened = kelvoran::bank::open(file.string(), "QA", questionFields());
+        if (!opened) ++damaged;
+    }
+    done = true;
+    for (std::thread& t : busy) t.join();
+    EXPECT_EQ(damaged, 0);
 }
 
 TEST_F(JetDir, AReaderPastItsDeadlineGivesAMessage) {

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Access reader's work: what one request reads of a bank, with libmdb.
+#pragma once
+
+#include <functional>
+
+#include "bank/JetWire.h"
+
+namespace kelvoran::bank {
+
+inline constexpr const char* kAceUnreadable =
+    "the file is an Access 2007 or later database (ACE), which this program cannot read";
+
+// Reads the rows `request` asks for, handing each to `emit` as soon as it is known, and says how
+// the read ended. libmdb was not made for hostile files: this runs in the reader program, whose
+// crash or hang the program survives (bank/Sandbox.h), or in a fuzzer that must see its faults.
+JetSummary readJet(const JetRequest& request, const std::function<void(Row&&)>& emit);
+
+}  // namespace kelvoran::bank

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Running a program of ours whose crash, hang or runaway output cannot reach the caller.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvoran::bank {
+
+// How a sandboxed program can fail short of giving its whole answer.
+enum class SandboxFailure {
+    Crashed,   // it died of a signal, ran out of memory, or ended without success
+    TimedOut,  // it had not finished by the deadline and was killed
+    TooLarge,  // its answer grew beyond the limit
+    Refused,   // the caller's consumer refused what it wrote: no answer of ours
+    NoProcess  // it could not be started
+};
+
+// A build with AddressSanitizer runs the reader several times slower; its deadline grows with it,
+// so that the same bank is not damaged in one build and whole in the other.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSandboxSlowdown = 4;
+#else
+inline constexpr int kSandboxSlowdown = 1;
+#endif
+
+struct SandboxLimits {
+    std::chrono::milliseconds deadline{5000 * kSandboxSlowdown};
+    std::size_t maxAnswer = std::size_t{256} << 20;
+    std::size_t maxMemory = std::size_t{2} << 30;  // address space, not applied under sanitizers
+};
+
+// Whether this build runs under AddressSanitizer, which reserves far more address space than any
+// cap that would mean something.
+bool sanitized();
+
+// Starts `program` with `arguments` as a fresh process (posix_spawn: nothing of the caller's
+// threads or locks comes along), its standard input and error on /dev/null and no other file of
+// the caller open, and hands what it writes on its standard output to `consume` as it comes;
+// `consume` returns false to refuse it. Blocks until the program ends, the deadline passes or the
+// answer grows past its limit, whichever comes first; the program is always reaped. It succeeds
+// only when the program exits with status 0.
+std::expected<void, SandboxFailure> runSandboxed(const std::string& program, const std::vector<std::string>& arguments,
+                                                 const SandboxLimits& limits,
+                                                 const std::function<bool(std::string_view)>& consume);
+
+// The sandboxed program's own first step: caps its address space at `maxMemory` bytes (0 for
+// none, and none under the sanitizers) and turns off core dumps.
+void confineThisProcess(std::size_t maxMemory);
+
+}  // namespace kelvoran::bank
