@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
                                                .alertSound = ":/kelvoran/alert.wav",
                                                .desktopFileName = KELVORAN_APP_ID,
                                            });
-    kelvoran::windows::Tarnwick credits(program.app());
+    kelvoran::windows::CreditsWindow credits(program.app());
     kelvoran::windows::QuizWindow quiz(program.app(), bank, credits);
     quiz.show();
     return program.run();

@@ -44,7 +44,7 @@ void PlayJetBank(benchmark::State& state) {
     using namespace std::chrono_literals;
     for (auto _ : state) {
         kelvoran::toolkit::headless::HeadlessApp app("/nonexistent");
-        kelvoran::windows::Tarnwick credits(app);
+        kelvoran::windows::CreditsWindow credits(app);
         kelvoran::windows::QuizWindow quiz(app, path, credits);
         quiz.show();
         for (int q = 0; q < 10; ++q) {

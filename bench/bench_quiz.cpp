@@ -16,7 +16,7 @@ void WholeQuiz(benchmark::State& state) {
     using namespace std::chrono_literals;
     for (auto _ : state) {
         kelvoran::toolkit::headless::HeadlessApp app("/nonexistent");
-        kelvoran::windows::Tarnwick credits(app);
+        kelvoran::windows::CreditsWindow credits(app);
         kelvoran::windows::QuizWindow quiz(app, bank, credits);
         quiz.show();
         for (int q = 0; q < 10; ++q) {

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                                             .handHotSpotY = 1,
                                             .alertSound = ":/kelvoran/alert.wav",
                                             .desktopFileName = {}});
-    kelvoran::windows::Tarnwick credits(program.app());
+    kelvoran::windows::CreditsWindow credits(program.app());
     kelvoran::windows::QuizWindow quiz(program.app(), bank, credits);
     quiz.show();
     Player player(quiz, rounds);

@@ -165,7 +165,7 @@ private:
         HeadlessApp app(m_directory, std::string(kelvoran::windows::kAppTitle));
         app.setSeedBase(m_random());
         m_skill = std::uniform_real_distribution<double>(0, 1)(m_random);
-        kelvoran::windows::Tarnwick credits(app);
+        kelvoran::windows::CreditsWindow credits(app);
         kelvoran::windows::QuizWindow quiz(app, bank.path, credits);
         m_app = &app;
         m_quiz = &quiz;

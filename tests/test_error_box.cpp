@@ -61,7 +61,7 @@ TEST(QuizErrorBox, TheScoreCardTickNeverRunsInsideTheNextTicksErrorBox) {
     std::unique_ptr<windows::QuizWindow> quiz;
     const std::function<bool()> scoreCardShown = [&] { return quiz->element<toolkit::Label>("Label4").visible(); };
     toolkit::qt::QtApp app{"Kelvoran", std::make_unique<LingeringBoxes>(shown, scoreCardShown)};
-    windows::Tarnwick credits(app);
+    windows::CreditsWindow credits(app);
     quiz = std::make_unique<windows::QuizWindow>(app, bank, credits);
     quiz->show();
 

@@ -10,13 +10,13 @@ namespace {
 constexpr std::string_view kExitPrompt = "Do you really want to Exit";
 }  // namespace
 
-Tarnwick::Tarnwick(toolkit::Application& app) : Form(app, creditsDesign()) {}
+CreditsWindow::CreditsWindow(toolkit::Application& app) : Form(app, creditsDesign()) {}
 
-void Tarnwick::bind() {
+void CreditsWindow::bind() {
     element<toolkit::Button>("Command1").onClick = [this] { unload(); };
 }
 
-QuizWindow::QuizWindow(toolkit::Application& app, std::string bank, Tarnwick& credits)
+QuizWindow::QuizWindow(toolkit::Application& app, std::string bank, CreditsWindow& credits)
     : frmQuiz(app, quizDesign(), std::move(bank)), m_credits(credits) {}
 
 void QuizWindow::bind() {

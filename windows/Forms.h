@@ -9,10 +9,11 @@
 
 namespace kelvoran::windows {
 
-// The credits window; its OK button unloads it, and with no form left the program ends.
-class Tarnwick final : public toolkit::Form {
+// The credits window (the design's form "Tarnwick"); its OK button unloads it, and with no form
+// left the program ends.
+class CreditsWindow final : public toolkit::Form {
 public:
-    explicit Tarnwick(toolkit::Application& app);
+    explicit CreditsWindow(toolkit::Application& app);
 
 protected:
     void bind() override;
@@ -21,7 +22,7 @@ protected:
 // The quiz window: the quiz form with its Exit / More Quiz and Quit buttons wired.
 class QuizWindow final : public quiz::frmQuiz {
 public:
-    QuizWindow(toolkit::Application& app, std::string bank, Tarnwick& credits);
+    QuizWindow(toolkit::Application& app, std::string bank, CreditsWindow& credits);
 
 protected:
     void bind() override;
@@ -31,7 +32,7 @@ private:
     void cmdCont_Click();
     void showCredits();
 
-    Tarnwick& m_credits;
+    CreditsWindow& m_credits;
 };
 
 }  // namespace kelvoran::windows

@@ -21,7 +21,7 @@ namespace kelvoran::test {
 struct QtQuiz {
     explicit QtQuiz(const std::vector<QuestionRow>& rows) {
         writeBank(dir.file("Quiz.sqlite"), rows);
-        credits = std::make_unique<windows::Tarnwick>(*app);
+        credits = std::make_unique<windows::CreditsWindow>(*app);
         quiz = std::make_unique<windows::QuizWindow>(*app, dir.file("Quiz.sqlite"), *credits);
         quiz->show();
     }
@@ -43,7 +43,7 @@ struct QtQuiz {
     std::vector<std::string> asked, errors;
     std::unique_ptr<toolkit::qt::QtApp> app = std::make_unique<toolkit::qt::QtApp>(
         std::string(windows::kAppTitle), std::make_unique<RecordingBoxes>(asked, errors, toolkit::Answer::No));
-    std::unique_ptr<windows::Tarnwick> credits;
+    std::unique_ptr<windows::CreditsWindow> credits;
     std::unique_ptr<windows::QuizWindow> quiz;
 };
 

@@ -21,7 +21,7 @@ protected:
     TempDir dir;
     toolkit::headless::HeadlessApp app{dir.path().string(), std::string(windows::kAppTitle)};
     std::string bank = dir.file("Quiz.sqlite");
-    std::unique_ptr<windows::Tarnwick> credits;
+    std::unique_ptr<windows::CreditsWindow> credits;
     std::unique_ptr<windows::QuizWindow> quiz;
 
     void SetUp() override {
@@ -40,7 +40,7 @@ protected:
         open(bank);
     }
     void open(const std::string& path) {
-        credits = std::make_unique<windows::Tarnwick>(app);
+        credits = std::make_unique<windows::CreditsWindow>(app);
         quiz = std::make_unique<windows::QuizWindow>(app, path, *credits);
         quiz->show();
     }
