@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -317,6 +318,11 @@ int runExport(const Options& o) {
         report(r.problems, shown(o.input), std::cerr);
         return 1;
     }
+    // An input file's questions that the quiz cannot play are not written either, and named.
+    std::vector<Problem> skipped;
+    std::ranges::copy_if(r.problems, std::back_inserter(skipped),
+                         [](const Problem& p) { return p.severity == Severity::Skipped; });
+    report(skipped, shown(o.input), std::cerr);
     const auto text = writeAs(*o.format, r.questions);
     if (!text) {
         report(text.error(), shown(o.input), std::cerr);
@@ -334,7 +340,9 @@ int runExport(const Options& o) {
         std::cerr << "kelvoran-bank: " << written.error() << "\n";
         return 1;
     }
-    std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << *o.output << "\n";
+    std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << *o.output;
+    if (!skipped.empty()) std::cout << "; " << skippedByKind(skipped);
+    std::cout << "\n";
     return 0;
 }
 

@@ -96,6 +96,14 @@ TEST_F(BankToolSkips, ImportWritesThePlayableQuestionsAndNamesTheOthers) {
     ASSERT_EQ(checked.size(), 5u) << check.out;
     EXPECT_EQ(std::vector<std::string>(checked.begin() + 1, checked.end() - 1), skipped);
     EXPECT_EQ(checked.back(), input + ": 1 question to import; skipped 3: 2 true/false questions, 1 matching question");
+
+    // An export straight from the file leaves out and names the same.
+    const std::string text = m_dir.file("quiz.txt");
+    const ToolRun exported = runTool({"export", "--format", "text", input, "-o", text});
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(exported.out,
+              "wrote 1 question to " + text + "; skipped 3: 2 true/false questions, 1 matching question\n");
+    EXPECT_NE(exported.err.find(skipped[1]), std::string::npos) << exported.err;
 }
 
 TEST_F(BankToolSkips, StrictTakesTheFileWholeOrNotAtAll) {
