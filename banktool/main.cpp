@@ -181,15 +181,23 @@ std::string skippedByKind(const std::vector<Problem>& problems) {
     std::ranges::stable_sort(kinds, std::greater{}, &std::pair<std::string, std::size_t>::second);
     std::string out = "skipped " + std::to_string(total) + ":";
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-        auto [kind, n] = kinds[i];
-        if (n > 1) {
-            if (const auto word = kind.find("question"); word != std::string::npos) {
-                kind.insert(word + 8, "s");
-            } else {
-                kind += 's';
-            }
+        const auto& [kind, n] = kinds[i];
+        // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string and on an
+        // insert in a Release build.
+        out += i == 0 ? " " : ", ";
+        out += std::to_string(n);
+        out += ' ';
+        const auto word = kind.find("question");
+        if (n == 1) {
+            out += kind;
+        } else if (word == std::string::npos) {
+            out += kind;
+            out += 's';
+        } else {
+            out.append(kind, 0, word + 8);
+            out += 's';
+            out.append(kind, word + 8);
         }
-        out += (i == 0 ? " " : ", ") + std::to_string(n) + " " + kind;
     }
     return out;
 }

@@ -261,7 +261,11 @@ Parsed parseQuestion(const Block& block) {
     Question q;
     q.line = block.line;
     q.text = plainText(before, markup);
-    if (!after.empty()) q.text += " _____ " + plainText(after, markup);  // a missing-word question
+    if (!after.empty()) {
+        // A missing-word question shows its blank where the answers stand.
+        q.text += q.text.empty() ? "_____ " : " _____ ";
+        q.text += plainText(after, markup);
+    }
     for (std::size_t i = 0; i < 4; ++i) {
         q.answers[i] = plainText(choices[i].raw, choices[i].markup);
         if (choices[i].weight == 100) q.correct = std::to_string(i);

@@ -109,6 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
               {"buried", "entombed", "living", "lost"},
               "1",
               ""},
+        Taken{"MissingFirstWord",
+              "{=Grant ~Lee ~Lincoln ~Nobody} is buried in Grant's tomb.",
+              "_____ is buried in Grant's tomb.",
+              {"Grant", "Lee", "Lincoln", "Nobody"},
+              "0",
+              ""},
         // Feedback may run over several lines; the answers after it are still answers.
         Taken{"FeedbackOverLines",
               "Which?{\n~w1#feedback\non two lines\n=r#Very good!\n~w2\n~w3\n####Global feedback\non two lines}",
