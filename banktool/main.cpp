@@ -53,10 +53,10 @@ constexpr std::string_view kHelp =
     "  --strict    take a file whole or not at all: every question left out is an error\n"
     "  -           as INPUT, reads standard input\n"
     "\n"
-    "Nothing is written while an error stands, nor when no question can be played. An output is written beside its "
-    "place and\n"
-    "renamed into it only when whole, and never over the input. Exit status: 0 with no\n"
-    "errors, 1 with errors, 2 on bad usage.\n";
+    "Nothing is written while an error stands, nor when no question can be played. An\n"
+    "output is written beside its place and renamed into it only when whole, and never\n"
+    "over the input. Exit status: 0 with no errors, 1 with errors or nothing to play,\n"
+    "2 on bad usage.\n";
 
 constexpr std::size_t kMostMessages = 100;
 
