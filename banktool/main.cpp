@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "bank/Bank.h"
@@ -25,8 +27,8 @@ namespace {
 using namespace formats;
 
 constexpr std::string_view kUsage =
-    "usage: kelvoran-bank import [--format F] [--force] INPUT -o BANK.sqlite\n"
-    "       kelvoran-bank check [--format F] BANK-OR-INPUT\n"
+    "usage: kelvoran-bank import [--format F] [--strict] [--force] INPUT -o BANK.sqlite\n"
+    "       kelvoran-bank check [--format F] [--strict] BANK-OR-INPUT\n"
     "       kelvoran-bank export --format text|csv|aiken|gift [--force] BANK -o OUTPUT\n"
     "       kelvoran-bank --help | --version\n";
 
@@ -35,21 +37,26 @@ constexpr std::string_view kHelp =
     "Makes question banks for the Kelvoran quiz, tells what the quiz will do with them, and\n"
     "writes them out again in the formats teachers exchange.\n"
     "\n"
-    "  import   reads INPUT and writes it as the SQLite bank BANK.sqlite\n"
-    "  check    reports every problem of a bank or an input, one line each:\n"
-    "           FILE:LINE: error: ... or FILE:LINE: warning: ...; a database names the row\n"
-    "           (counted from 1) and its Qno instead of a line\n"
+    "  import   reads INPUT and writes it as the SQLite bank BANK.sqlite; a question the\n"
+    "           quiz cannot play (true/false, matching, three answers, ...) is left out\n"
+    "           and named: FILE:LINE: skipped: ...\n"
+    "  check    reports every problem of a bank or an input, one line each, the bank's\n"
+    "           own first: FILE:LINE: error: ..., FILE:LINE: warning: ... or\n"
+    "           FILE:LINE: skipped: ...; a database names the row (counted from 1) and its\n"
+    "           Qno instead of a line\n"
     "  export   writes BANK as text, csv, aiken or gift; importing that gives the same bank\n"
     "\n"
     "  --format F  the input's format for import and check: text, csv, aiken, gift,\n"
     "              moodle-xml, sqlite or mdb; without it the content decides\n"
     "  -o FILE     the file to write; \"-\" writes an export to standard output\n"
     "  --force     replace an existing output that is not a question bank\n"
+    "  --strict    take a file whole or not at all: every question left out is an error\n"
     "  -           as INPUT, reads standard input\n"
     "\n"
-    "Nothing is written while an error stands. An output is written beside its place and\n"
-    "renamed into it only when whole, and never over the input. Exit status: 0 with no\n"
-    "errors, 1 with errors, 2 on bad usage.\n";
+    "Nothing is written while an error stands, nor when no question can be played. An\n"
+    "output is written beside its place and renamed into it only when whole, and never\n"
+    "over the input. Exit status: 0 with no errors, 1 with errors or nothing to play,\n"
+    "2 on bad usage.\n";
 
 constexpr std::size_t kMostMessages = 100;
 
@@ -61,6 +68,7 @@ struct Options {
     std::string input;
     std::optional<std::string> output;
     bool force = false;
+    bool strict = false;
 };
 
 int usage(const std::string& why) {
@@ -97,6 +105,8 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
             optionsEnd = true;
         } else if (a == "--force") {
             o.force = true;
+        } else if (a == "--strict") {
+            o.strict = true;
         } else if (a == "--format" || a.starts_with("--format=")) {
             auto v = value("--format");
             if (!v) return std::unexpected(v.error());
@@ -116,6 +126,7 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
     if (o.command == Command::Check && o.output) return std::unexpected("check writes no file; leave out -o");
     if (o.command != Command::Check && !o.output) return std::unexpected("name the file to write with -o");
     if (o.command == Command::Check && o.force) return std::unexpected("check writes no file; leave out --force");
+    if (o.command == Command::Export && o.strict) return std::unexpected("--strict is for import and check");
     if (o.command == Command::Export) {
         if (!o.format) return std::unexpected("export needs --format text, csv, aiken or gift");
         if (isDatabase(*o.format) || *o.format == Format::MoodleXml)
@@ -128,14 +139,67 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
 
 std::string shown(const std::string& path) { return path == "-" ? "standard input" : path; }
 
-// Prints at most 100 problems, sorted by where they are, then how many more there were.
+// Prints the problems about the bank as a whole first, then the others sorted by where they are.
+// Every one of the first kind and every skipped question is named; of the others at most 100,
+// then how many more there were.
 void report(std::vector<Problem> problems, const std::string& file, std::ostream& out) {
     std::ranges::stable_sort(problems, [](const Problem& a, const Problem& b) {
-        return std::pair(a.row.value_or(-1), a.line) < std::pair(b.row.value_or(-1), b.line);
+        return std::tuple(!aboutTheBank(a), a.row.value_or(-1), a.line) <
+               std::tuple(!aboutTheBank(b), b.row.value_or(-1), b.line);
     });
-    for (std::size_t i = 0; i < problems.size() && i < kMostMessages; ++i) out << describe(problems[i], file) << "\n";
-    if (problems.size() > kMostMessages)
-        out << file << ": and " << problems.size() - kMostMessages << " more problems\n";
+    std::size_t shown = 0;
+    std::size_t more = 0;
+    for (const Problem& p : problems) {
+        const bool always = aboutTheBank(p) || p.severity == Severity::Skipped;
+        if (!always && shown == kMostMessages) {
+            ++more;
+            continue;
+        }
+        if (!always) ++shown;
+        out << describe(p, file) << "\n";
+    }
+    if (more > 0) out << file << ": and " << more << " more problems\n";
+}
+
+// How many questions were left out, by kind, most first: "skipped 3: 2 true/false questions,
+// 1 matching question". A kind names one question ("matching question", "question with 3
+// answers"); the count makes it plural.
+std::string skippedByKind(const std::vector<Problem>& problems) {
+    std::vector<std::pair<std::string, std::size_t>> kinds;  // in the order first met
+    std::size_t total = 0;
+    for (const Problem& p : problems) {
+        if (p.severity != Severity::Skipped) continue;
+        ++total;
+        const std::string kind = p.kind.empty() ? "other question" : p.kind;
+        auto found = std::ranges::find(kinds, kind, &std::pair<std::string, std::size_t>::first);
+        if (found == kinds.end()) {
+            kinds.emplace_back(kind, 1);
+        } else {
+            ++found->second;
+        }
+    }
+    std::ranges::stable_sort(kinds, std::greater{}, &std::pair<std::string, std::size_t>::second);
+    std::string out = "skipped " + std::to_string(total) + ":";
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const auto& [kind, n] = kinds[i];
+        // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string and on an
+        // insert in a Release build.
+        out += i == 0 ? " " : ", ";
+        out += std::to_string(n);
+        out += ' ';
+        const auto word = kind.find("question");
+        if (n == 1) {
+            out += kind;
+        } else if (word == std::string::npos) {
+            out += kind;
+            out += 's';
+        } else {
+            out.append(kind, 0, word + 8);
+            out += 's';
+            out.append(kind, word + 8);
+        }
+    }
+    return out;
 }
 
 // The input read in its format, with what the quiz will do with it when `quizChecks`.
@@ -180,8 +244,14 @@ std::expected<Loaded, int> load(const Options& o, bool quizChecks) {
         loaded.reading = readDatabase(o.input);
     } else {
         loaded.reading = readAs(format, input->bytes);
+        skipUnplayable(loaded.reading);
     }
-    if (quizChecks && !loaded.reading.hasErrors()) {
+    if (o.strict) {
+        for (Problem& p : loaded.reading.problems)
+            if (p.severity == Severity::Skipped) p.severity = Severity::Error;
+    }
+    const bool nothingPlayable = loaded.reading.questions.empty() && loaded.reading.skipped() > 0;
+    if (quizChecks && !loaded.reading.hasErrors() && !nothingPlayable) {
         const bool needsMeasure = !loaded.reading.questions.empty();
         auto measure = needsMeasure ? windowMeasure() : nullptr;
         checkQuiz(loaded.reading.questions, loaded.reading.fromDatabase, measure.get(), loaded.reading.problems);
@@ -191,6 +261,14 @@ std::expected<Loaded, int> load(const Options& o, bool quizChecks) {
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// The last line of a reading that leaves no bank for want of a question the quiz can play.
+std::string nothingToPlay(const Reading& r) {
+    const std::string none = r.skipped() == 1
+                                 ? "its one question cannot be played"
+                                 : "none of its " + std::to_string(r.skipped()) + " questions can be played";
+    return none + "; " + skippedByKind(r.problems);
 }
 
 int runImport(const Options& o) {
@@ -205,13 +283,19 @@ int runImport(const Options& o) {
                   << plural(static_cast<std::size_t>(errors), "error", "errors") << " to fix\n";
         return 1;
     }
+    if (r.questions.empty()) {
+        std::cerr << shown(o.input) << ": no bank written: " << nothingToPlay(r) << "\n";
+        return 1;
+    }
     const auto written = writeSafely(*o.output, loaded->identity, o.force ? Replace::Always : Replace::Banks,
                                      [&](const std::string& path) { return writeSqliteBank(r.questions, path); });
     if (!written) {
         std::cerr << "kelvoran-bank: " << written.error() << "\n";
         return 1;
     }
-    std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << *o.output << "\n";
+    std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << *o.output;
+    if (r.skipped() > 0) std::cout << "; " << skippedByKind(r.problems);
+    std::cout << "\n";
     return 0;
 }
 
@@ -220,7 +304,16 @@ int runCheck(const Options& o) {
     if (!loaded) return loaded.error();
     const Reading& r = loaded->reading;
     report(r.problems, shown(o.input), std::cout);
-    return r.hasErrors() ? 1 : 0;
+    if (r.hasErrors()) return 1;
+    // What an import would write, when it would leave questions out.
+    if (r.questions.empty() && r.skipped() > 0) {
+        std::cout << shown(o.input) << ": no bank can be made: " << nothingToPlay(r) << "\n";
+        return 1;
+    }
+    if (r.skipped() > 0)
+        std::cout << shown(o.input) << ": " << plural(r.questions.size(), "question", "questions") << " to import; "
+                  << skippedByKind(r.problems) << "\n";
+    return 0;
 }
 
 int runExport(const Options& o) {
@@ -233,6 +326,11 @@ int runExport(const Options& o) {
         report(r.problems, shown(o.input), std::cerr);
         return 1;
     }
+    // An input file's questions that the quiz cannot play are not written either, and named.
+    std::vector<Problem> skipped;
+    std::ranges::copy_if(r.problems, std::back_inserter(skipped),
+                         [](const Problem& p) { return p.severity == Severity::Skipped; });
+    report(skipped, shown(o.input), std::cerr);
     const auto text = writeAs(*o.format, r.questions);
     if (!text) {
         report(text.error(), shown(o.input), std::cerr);
@@ -250,7 +348,9 @@ int runExport(const Options& o) {
         std::cerr << "kelvoran-bank: " << written.error() << "\n";
         return 1;
     }
-    std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << *o.output << "\n";
+    std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << *o.output;
+    if (!skipped.empty()) std::cout << "; " << skippedByKind(skipped);
+    std::cout << "\n";
     return 0;
 }
 

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the project's figures: opening and moving in banks of 100 and 1,000,000 rows, SQLite and
 # Access (with how the large Access banks compare with the small one), a whole headless quiz, the
-# bank formats and kelvoran-bank at 10,000 and 1,000,000 questions, the memory over 1,000 rounds
-# of More Quiz, the real program's first paint and settled memory against a bare Qt window, and
-# click to sound of each cue against a reference stream.
+# bank formats and kelvoran-bank at 10,000 and 1,000,000 questions, GIFT of mixed types at 10,000
+# and 40,000, the memory over 1,000 rounds of More Quiz, the real program's first paint and settled
+# memory against a bare Qt window, and click to sound of each cue against a reference stream.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -24,6 +24,14 @@ for n in 10000 1000000; do
       "$build/banktool/kelvoran-bank" $step >/dev/null 2>"$banks/err" || true
     tail -n 1 "$banks/err"
   done
+done
+# GIFT of mixed types, in the library and through kelvoran-bank (which names every question it skips).
+"$build/bench/bench_gift" 10000 40000
+for n in 10000 40000; do
+  "$build/bench/bench_gift" --gift "$n" "$banks/g$n.gift"
+  /usr/bin/time -f "kelvoran-bank import ($n GIFT questions of mixed types): %e s, peak memory %M KB" \
+    "$build/banktool/kelvoran-bank" import "$banks/g$n.gift" -o "$banks/g$n.sqlite" >/dev/null 2>"$banks/err" || true
+  tail -n 1 "$banks/err"
 done
 rm -rf "$banks"
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Aiken: a question, its options "A." or "A)" each on a line, then "ANSWER: X".
+#include <algorithm>
+
 #include "formats/Formats.h"
 #include "formats/Texts.h"
 
@@ -7,12 +9,18 @@ namespace kelvoran::formats {
 
 namespace {
 
-// "A. text" or "A) text": the letter, and the text after the mark.
-std::optional<std::pair<char, std::string_view>> optionLine(std::string_view line) {
+// "A. text" or "A) text": the letter, and the text after the mark. "A)text" and "A.text", with
+// no blank after the mark, are options too when the letter is the one that comes next, so that
+// a question such as "X.509 certificates are ..." still reads as a question.
+std::optional<std::pair<char, std::string_view>> optionLine(std::string_view line, char next = 0) {
     if (line.size() < 2 || line[0] < 'A' || line[0] > 'Z' || (line[1] != '.' && line[1] != ')')) return std::nullopt;
-    if (line.size() > 2 && line[2] != ' ' && line[2] != '\t') return std::nullopt;
+    if (line.size() > 2 && line[2] != ' ' && line[2] != '\t' && line[0] != next) return std::nullopt;
     return std::pair{line[0], trimBlanks(line.substr(2))};
 }
+
+// "NUMBERING: abc", a line some Aiken files give after the options to say how they are numbered
+// on screen; the quiz numbers them its own way.
+bool isNumberingLine(std::string_view line) { return line.starts_with("NUMBERING:"); }
 
 struct Draft {
     long line = 0;
@@ -57,15 +65,17 @@ Reading readAiken(std::string_view bytes) {
             draft.reset();
             if (d.broken) continue;
             const std::string_view letters = trimBlanks(line.substr(7));
-            if (d.options.size() != 4) {
-                out.error(d.line, "the question has " + std::to_string(d.options.size()) +
-                                      (d.options.size() == 1 ? " option" : " options") +
-                                      "; each question needs exactly four, A to D");
+            const char last = static_cast<char>('A' + std::max<std::size_t>(d.options.size(), 1) - 1);
+            if (letters.size() != 1 || letters[0] < 'A' || letters[0] > last) {
+                out.error(raw.number, "the answer is \"" + std::string(letters) +
+                                          "\"; it must be one letter of the options, A to " + last);
                 continue;
             }
-            if (letters.size() != 1 || letters[0] < 'A' || letters[0] > 'D') {
-                out.error(raw.number, "the answer is \"" + std::string(letters) +
-                                          "\"; it must be one letter of the options, A to D");
+            if (d.options.size() != 4) {
+                const std::string count = std::to_string(d.options.size());
+                out.skip(d.line, {}, "question with " + count + (d.options.size() == 1 ? " answer" : " answers"),
+                         "the question has " + count + (d.options.size() == 1 ? " option" : " options") +
+                             "; the quiz shows exactly four, A to D");
                 continue;
             }
             Question q;
@@ -80,11 +90,12 @@ Reading readAiken(std::string_view bytes) {
             out.questions.push_back(std::move(q));
             continue;
         }
-        if (auto option = optionLine(line); option && draft) {
+        if (draft && !draft->options.empty() && isNumberingLine(line)) continue;
+        const char next = draft ? static_cast<char>('A' + draft->options.size()) : 0;
+        if (auto option = optionLine(line, next); option && draft) {
             if (draft->broken) continue;
-            const char expected = static_cast<char>('A' + draft->options.size());
-            if (option->first != expected) {
-                out.error(raw.number, std::string("option ") + option->first + " where " + expected +
+            if (option->first != next) {
+                out.error(raw.number, std::string("option ") + option->first + " where " + next +
                                           " is expected; the options run A, B, C, D");
                 draft->broken = true;
                 continue;
@@ -104,7 +115,10 @@ Reading readAiken(std::string_view bytes) {
             draft = Draft{raw.number, std::string(line), {}, {}, false};
         }
     }
-    if (draft && !draft->broken) out.error(draft->line, "the question has no \"ANSWER:\" line after its options");
+    if (draft && !draft->broken)
+        out.error(draft->line, draft->options.empty()
+                                   ? "the question has no options lettered \"A.\" or \"A)\" and no \"ANSWER:\" line"
+                                   : "the question has no \"ANSWER:\" line after its options");
     return out;
 }
 

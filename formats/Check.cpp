@@ -22,6 +22,24 @@ std::string where(const Question& q, std::size_t position, bool fromDatabase) {
 
 }  // namespace
 
+bool aboutTheBank(const Problem& p) { return p.severity != Severity::Skipped && p.kind == kAboutTheBank; }
+
+void skipUnplayable(Reading& reading) {
+    std::erase_if(reading.questions, [&](const Question& q) {
+        const auto right = answerIndex(q.correct);
+        if (!right) return false;
+        const std::string key = foldForComparison(q.answers[static_cast<std::size_t>(*right)]);
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (static_cast<int>(k) == *right || foldForComparison(q.answers[k]) != key) continue;
+            reading.skip(q.line, q.title, "question whose right answer reads like another",
+                         "the right answer " + letter(static_cast<std::size_t>(*right)) + " reads the same as answer " +
+                             letter(k) + " (\"" + q.answers[k] + "\"), so only its place would tell it");
+            return true;
+        }
+        return false;
+    });
+}
+
 void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measure* measure,
                std::vector<Problem>& problems) {
     const auto count = static_cast<long long>(questions.size());
@@ -34,14 +52,15 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
         warn(q, position, std::move(message));
         if (q.answerLines[k] > 0) problems.back().line = q.answerLines[k];
     };
+    const std::string bank(kAboutTheBank);
     if (count == 0) {
         problems.push_back(
-            {Severity::Error, 0, {}, {}, "the bank holds no questions, so the quiz has none to show", {}});
+            {Severity::Error, 0, {}, {}, "the bank holds no questions, so the quiz has none to show", bank});
         return;
     }
     if (count == 1) {
         problems.push_back(
-            {Severity::Warning, 0, {}, {}, "the bank holds 1 question, so every quiz asks it ten times", {}});
+            {Severity::Warning, 0, {}, {}, "the bank holds 1 question, so every quiz asks it ten times", bank});
     } else if (count < kReachableRows) {
         problems.push_back({Severity::Warning,
                             0,
@@ -50,11 +69,12 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
                             "the bank holds " + std::to_string(count) +
                                 " questions; the quiz draws its questions from 99 rows after the first, so with "
                                 "fewer than 100 rows the same questions come more often",
-                            {}});
+                            bank});
     } else if (count > kReachableRows) {
         warn(questions[kReachableRows], kReachableRows,
              "this question and the " + std::to_string(count - kReachableRows - 1) +
                  " after it are never asked: the quiz draws only from the first 100 rows");
+        problems.back().kind = bank;
     }
 
     std::unordered_map<std::string, std::size_t> seen;
@@ -64,12 +84,14 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
         const bool reachable = static_cast<long long>(i) < kReachableRows;
         if (reachable) {
             const double qno = quiz::TextValue(q.qno);
-            if (!(qno > 0 && qno <= kHighestMovingQno))
+            if (!(qno > 0 && qno <= kHighestMovingQno)) {
                 warn(q, i,
                      "Qno \"" + q.qno +
                          "\" is not a number from 1 to 114, so once this question is shown the "
                          "quiz stays on it to the end" +
                          (i == 0 ? std::string(": every quiz asks only it") : ""));
+                problems.back().kind = bank;
+            }
             if (!answerIndex(q.correct))
                 warn(q, i,
                      "Correct \"" + q.correct +

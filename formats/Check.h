@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/Question.h"
@@ -29,6 +30,16 @@ public:
 
 // The rows the quiz can draw: position 0 opens every quiz, `pick` draws positions 1..99.
 inline constexpr long long kReachableRows = 100;
+
+// The kind of a problem about the bank as a whole, which the bank tool says before the rows' own:
+// rows the quiz never asks, too few rows, a Qno that keeps the quiz on one question.
+inline constexpr std::string_view kAboutTheBank = "the bank as a whole";
+bool aboutTheBank(const Problem& p);
+
+// Takes out of an input file's reading the questions its format reads but the quiz cannot play:
+// a right answer that reads the same as another answer, so that only its place tells it. Each is
+// named as skipped.
+void skipUnplayable(Reading& reading);
 
 // Adds to `problems` what the quiz will do with these rows: rows it never asks, a bank that
 // repeats questions, a Qno that stops the draw, a Correct that matches no answer, texts that do

@@ -25,20 +25,33 @@ std::size_t findUnescaped(std::string_view s, std::string_view chars, std::size_
     return std::string_view::npos;
 }
 
-std::size_t findUnescapedPair(std::string_view s, std::string_view pair, std::size_t from = 0) {
-    for (std::size_t i = from; i + 1 < s.size(); ++i) {
+// The first `needle` at or after `from` whose first character no backslash escapes.
+std::size_t findUnescapedText(std::string_view s, std::string_view needle, std::size_t from = 0) {
+    for (std::size_t i = from; i < s.size(); ++i) {
         if (s[i] == '\\') {
             ++i;
             continue;
         }
-        if (s.substr(i, 2) == pair) return i;
+        if (s.substr(i, needle.size()) == needle) return i;
     }
     return std::string_view::npos;
 }
 
+std::size_t findLastUnescapedText(std::string_view s, std::string_view needle) {
+    std::size_t last = std::string_view::npos;
+    for (auto at = findUnescapedText(s, needle); at != std::string_view::npos;
+         at = findUnescapedText(s, needle, at + 1))
+        last = at;
+    return last;
+}
+
+// How a text is marked up: GIFT's [html], [moodle] (the default), [markdown] and [plain].
+enum class Markup { Plain, Html, Moodle, Markdown };
+
 // The text with GIFT's escapes undone: \~ \= \# \{ \} \: \\ give the character, \n a new line.
-// Line breaks in the source are blanks, since a question is often wrapped over several lines.
-std::string unescape(std::string_view s) {
+// Line breaks in the source are blanks, since a question is often wrapped over several lines,
+// except in markdown, where a line break can begin a list or a paragraph.
+std::string unescape(std::string_view s, Markup markup) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -51,33 +64,38 @@ std::string unescape(std::string_view s) {
                 continue;
             }
             if (next == 'n') {
-                out += '\n';
+                // The default format shows a new line where the text has one, as HTML's <br>.
+                out += markup == Markup::Moodle ? "<br>" : "\n";
                 ++i;
                 continue;
             }
         }
-        out += (c == '\n' || c == '\r') ? ' ' : c;
+        if (c == '\n' || c == '\r') {
+            out += markup == Markup::Markdown ? '\n' : ' ';
+        } else {
+            out += c;
+        }
     }
     return out;
 }
 
-enum class Markup { Plain, Html };
-
 // A leading [html], [plain], [markdown] or [moodle] mark: taken off, and what it says.
 std::optional<Markup> takeFormatMark(std::string_view& s) {
     const std::string_view t = trimBlanks(s);
-    for (std::string_view mark : {"[html]", "[plain]", "[markdown]", "[moodle]"}) {
+    static constexpr std::pair<std::string_view, Markup> kMarks[] = {{"[html]", Markup::Html},
+                                                                     {"[plain]", Markup::Plain},
+                                                                     {"[markdown]", Markup::Markdown},
+                                                                     {"[moodle]", Markup::Moodle}};
+    for (const auto& [mark, markup] : kMarks) {
         if (t.starts_with(mark)) {
             s = t.substr(mark.size());
-            return mark == "[html]" ? Markup::Html : Markup::Plain;
+            return markup;
         }
     }
     return std::nullopt;
 }
 
-std::string plainText(std::string_view raw, Markup markup) {
-    std::string text = unescape(raw);
-    if (markup == Markup::Html) return htmlToPlain(text);
+std::string collapseBlanks(std::string_view text) {
     // Wrapped lines read as one, with one blank where the lines met; a "\n" stays a line break.
     std::string out;
     bool blank = false;
@@ -93,105 +111,168 @@ std::string plainText(std::string_view raw, Markup markup) {
     return std::string(trimBlanks(out));
 }
 
+std::string plainText(std::string_view raw, Markup markup) {
+    const std::string text = unescape(raw, markup);
+    switch (markup) {
+        case Markup::Html:
+        case Markup::Moodle:
+            return htmlToPlain(text);
+        case Markup::Markdown:
+            return markdownToPlain(text);
+        case Markup::Plain:
+            break;
+    }
+    return collapseBlanks(text);
+}
+
+// The picture or sound a text needs, in the markups that can show one.
+std::optional<std::string> mediaOf(std::string_view raw, Markup markup) {
+    if (markup == Markup::Plain) return std::nullopt;
+    return mediaIn(unescape(raw, markup));
+}
+
 struct Block {
     long line = 0;
     std::string text;  // the lines of one question, joined by line breaks
 };
 
+// What one question gives: a question, or the reason it is skipped or cannot be read.
 struct Parsed {
     std::optional<Question> question;
-    std::string error;
+    std::string skipKind;  // with `why`: a question the quiz cannot play
+    std::string why;       // alone: an error
+    std::string warning;   // about a question taken
 };
 
-std::string kindOfAnswers(std::string_view answers) {
+// The kind of the answers in braces, as GIFT's own reader tells it, for what is no multiple
+// choice: essay, numerical, matching, true/false, short answer. Empty for multiple choice.
+std::pair<std::string, std::string> kindOfAnswers(std::string_view answers) {
     const std::string_view a = trimBlanks(answers);
-    if (a.empty()) return "an essay question (empty braces)";
+    if (a.empty()) return {"essay question", "this is an essay question (nothing to choose from between the braces)"};
+    if (a.starts_with('#'))
+        return {"numerical question", "this is a numerical question (its answers begin with \"#\")"};
+    if (findUnescaped(a, "~") != std::string_view::npos) return {};
+    if (findUnescaped(a, "=") != std::string_view::npos && findUnescapedText(a, "->") != std::string_view::npos)
+        return {"matching question", "this is a matching question (its answers are pairs \"=a -> b\")"};
+    const std::string_view beforeFeedback = trimBlanks(a.substr(0, std::min(a.size(), findUnescaped(a, "#"))));
     for (std::string_view tf : {"T", "TRUE", "F", "FALSE"})
-        if (a == tf || (a.starts_with(tf) && a.size() > tf.size() && a[tf.size()] == '#'))
-            return "a true/false question";
-    if (a.starts_with('#')) return "a numerical question";
-    return {};
+        if (beforeFeedback == tf) return {"true/false question", "this is a true/false question"};
+    return {"short-answer question",
+            "this is a short-answer question (no wrong answer marked \"~\" to choose against)"};
+}
+
+std::string weightsSaid(const std::vector<std::string_view>& weights) {
+    std::string out;
+    for (std::size_t i = 0; i < weights.size() && i < 3; ++i) out += (i == 0 ? "" : ", ") + std::string(weights[i]);
+    if (weights.size() > 3) out += ", ...";
+    return out;
 }
 
 Parsed parseQuestion(const Block& block) {
     std::string_view s = block.text;
     Parsed result;
     const auto fail = [&](std::string why) {
-        result.error = std::move(why);
+        result.why = std::move(why);
+        return result;
+    };
+    const auto skip = [&](std::string kind, std::string why) {
+        result.skipKind = std::move(kind);
+        result.why = std::move(why);
         return result;
     };
     s = trimBlanks(s);
     if (s.starts_with("::")) {
-        const auto end = findUnescapedPair(s, "::", 2);
+        const auto end = findUnescapedText(s, "::", 2);
         if (end == std::string_view::npos) return fail("the title opened with \"::\" never ends with \"::\"");
         s = s.substr(end + 2);
     }
     const auto open = findUnescaped(s, "{");
     if (open == std::string_view::npos)
-        return fail("the question has no answers in braces { }: it is a description, not multiple choice");
+        return skip("description", "this is a description with no answers in braces { }, not a question");
     const auto close = findUnescaped(s, "}", open + 1);
     if (close == std::string_view::npos) return fail("the brace { that opens the answers is never closed");
     std::string_view before = s.substr(0, open);
-    const std::string_view answers = s.substr(open + 1, close - open - 1);
+    std::string_view answers = s.substr(open + 1, close - open - 1);
     const std::string_view after = trimBlanks(s.substr(close + 1));
-    const Markup markup = takeFormatMark(before).value_or(Markup::Plain);
+    const Markup markup = takeFormatMark(before).value_or(Markup::Moodle);
 
-    if (auto kind = kindOfAnswers(answers); !kind.empty()) return fail("this is " + kind + ", not multiple choice");
-    if (findUnescapedPair(answers, "->") != std::string_view::npos)
-        return fail("this is a matching question, not multiple choice");
+    // General feedback, after "####", is shown once the question is answered: no answer of it.
+    if (const auto general = findLastUnescapedText(answers, "####"); general != std::string_view::npos)
+        answers = answers.substr(0, general);
+    if (auto [kind, why] = kindOfAnswers(answers); !kind.empty()) return skip(std::move(kind), std::move(why));
+    if (findUnescaped(after, "{") != std::string_view::npos)
+        return skip("question with several blanks",
+                    "the question has a second pair of braces, a blank of its own; the quiz shows one set of answers");
 
     struct Choice {
-        std::string text;
-        bool right;
+        std::string_view raw;
+        Markup markup;
+        double weight;  // 100 for right
     };
     std::vector<Choice> choices;
-    bool anyWrong = false;
     std::size_t at = findUnescaped(answers, "=~");
     if (at == std::string_view::npos || !trimBlanks(answers.substr(0, at)).empty())
         return fail("the answers in braces must each start with \"=\" (right) or \"~\" (wrong)");
+    std::vector<std::string_view> penalties;
+    std::vector<std::string_view> partials;
     while (at != std::string_view::npos) {
         const char mark = answers[at];
         const auto next = findUnescaped(answers, "=~", at + 1);
         std::string_view body =
             answers.substr(at + 1, (next == std::string_view::npos ? answers.size() : next) - at - 1);
         at = next;
-        bool right = mark == '=';
-        anyWrong = anyWrong || !right;
+        double weight = mark == '=' ? 100 : 0;
+        body = trimBlanks(body);
         if (body.starts_with('%')) {
             const auto end = body.find('%', 1);
-            double weight = 0;
             const auto [p, ec] =
                 std::from_chars(body.data() + 1, body.data() + (end == std::string_view::npos ? 1 : end), weight);
             if (end == std::string_view::npos || ec != std::errc{} || p != body.data() + end)
                 return fail("an answer's weight between % signs is not a number");
-            if (weight != 0 && weight != 100)
-                return fail("an answer gives partial credit (" + std::string(body.substr(0, end + 1)) +
-                            "); the quiz knows only right and wrong");
-            right = weight == 100;
+            if (weight < 0) penalties.push_back(body.substr(0, end + 1));
+            if (weight > 0 && weight != 100) partials.push_back(body.substr(0, end + 1));
             body.remove_prefix(end + 1);
         }
         if (const auto feedback = findUnescaped(body, "#"); feedback != std::string_view::npos)
             body = body.substr(0, feedback);  // feedback the quiz has no place for
         const Markup own = takeFormatMark(body).value_or(markup);
-        choices.push_back({plainText(body, own), right});
+        choices.push_back({body, own, weight});
     }
-    if (!anyWrong) return fail("this is a short-answer question (no wrong answer marked \"~\"), not multiple choice");
-    const auto rights = std::ranges::count_if(choices, &Choice::right);
+    const auto rights = std::ranges::count_if(choices, [](const Choice& c) { return c.weight == 100; });
+    if (rights > 1 || (rights == 0 && partials.size() > 1))
+        return skip("question with several right answers",
+                    rights > 1 ? "the question has " + std::to_string(rights) + " right answers; the quiz takes one"
+                               : "the answers share the credit (" + weightsSaid(partials) +
+                                     "), so several are right; the quiz takes one");
+    if (!partials.empty())
+        return skip("question with partial credit", "an answer gives partial credit (" + weightsSaid(partials) +
+                                                        "); the quiz knows only right and wrong");
+    if (rights == 0)
+        return skip("question with no right answer", "the question has no right answer; mark the right one with \"=\"");
     if (choices.size() != 4)
-        return fail("the question has " + std::to_string(choices.size()) +
-                    " answers; each question needs exactly four");
-    if (rights != 1)
-        return fail(rights == 0
-                        ? std::string("the question has no right answer; mark the right one with \"=\"")
-                        : "the question has " + std::to_string(rights) + " right answers; mark only one with \"=\"");
+        return skip("question with " + std::to_string(choices.size()) + " answers",
+                    "the question has " + std::to_string(choices.size()) + " answers; the quiz shows exactly four");
+    auto media = mediaOf(before, markup);
+    for (const Choice& c : choices)
+        if (!media) media = mediaOf(c.raw, c.markup);
+    if (media)
+        return skip("question with a picture or sound",
+                    "the question needs \"" + *media + "\", which the quiz cannot show or play");
     Question q;
     q.line = block.line;
     q.text = plainText(before, markup);
-    if (!after.empty()) q.text += " _____ " + plainText(after, markup);  // a missing-word question
-    for (std::size_t i = 0; i < 4; ++i) {
-        q.answers[i] = choices[i].text;
-        if (choices[i].right) q.correct = std::to_string(i);
+    if (!after.empty()) {
+        // A missing-word question shows its blank where the answers stand.
+        q.text += q.text.empty() ? "_____ " : " _____ ";
+        q.text += plainText(after, markup);
     }
+    for (std::size_t i = 0; i < 4; ++i) {
+        q.answers[i] = plainText(choices[i].raw, choices[i].markup);
+        if (choices[i].weight == 100) q.correct = std::to_string(i);
+    }
+    if (!penalties.empty())
+        result.warning = "the penalties of wrong answers (" + weightsSaid(penalties) +
+                         ") are not kept: the quiz takes the question as multiple choice, one answer right";
     result.question = std::move(q);
     return result;
 }
@@ -199,7 +280,7 @@ Parsed parseQuestion(const Block& block) {
 std::string titleOf(std::string_view block) {
     block = trimBlanks(block);
     if (!block.starts_with("::")) return {};
-    const auto end = findUnescapedPair(block, "::", 2);
+    const auto end = findUnescapedText(block, "::", 2);
     return end == std::string_view::npos ? std::string{} : plainText(block.substr(2, end - 2), Markup::Plain);
 }
 
@@ -234,12 +315,15 @@ bool looksLikeGift(std::string_view bytes) {
         text += l.text;
         text += '\n';
     }
-    // Answers in braces, with a right or a wrong one among them, on one line or over several.
+    // Answers in braces, with a right or a wrong one among them, on one line or over several; or
+    // a true/false answer, which is all some files hold.
     for (auto open = findUnescaped(text, "{"); open != std::string::npos; open = findUnescaped(text, "{", open + 1)) {
         const auto close = findUnescaped(text, "}", open + 1);
         if (close == std::string::npos) return false;
         const auto mark = findUnescaped(text, "=~", open + 1);
         if (mark != std::string::npos && mark < close) return true;
+        if (kindOfAnswers(std::string_view(text).substr(open + 1, close - open - 1)).first == "true/false question")
+            return true;
     }
     return false;
 }
@@ -261,12 +345,18 @@ Reading readGift(std::string_view bytes) {
     }
     for (const Block& block : blocks) {
         Parsed parsed = parseQuestion(block);
-        if (!parsed.error.empty()) {
-            const std::string title = titleOf(block.text);
-            out.error(block.line, (title.empty() ? "" : "question \"" + title + "\": ") + parsed.error);
+        const std::string title = titleOf(block.text);
+        const std::string named = title.empty() ? "" : "question \"" + title + "\": ";
+        if (!parsed.skipKind.empty()) {
+            out.skip(block.line, title, std::move(parsed.skipKind), std::move(parsed.why));
             continue;
         }
-        parsed.question->title = titleOf(block.text);
+        if (!parsed.question) {
+            out.error(block.line, named + parsed.why);
+            continue;
+        }
+        if (!parsed.warning.empty()) out.warning(block.line, named + parsed.warning);
+        parsed.question->title = title;
         parsed.question->qno = std::to_string(out.questions.size() + 1);
         out.questions.push_back(std::move(*parsed.question));
     }
@@ -275,7 +365,9 @@ Reading readGift(std::string_view bytes) {
 
 namespace {
 
-std::string escape(std::string_view s) {
+// The text as GIFT holds it: its control characters behind a backslash, a line break as "\n".
+// "->" needs no escape, since a question with "~" answers is never a matching one.
+std::string escape(std::string_view s, bool marked) {
     std::string out;
     for (char c : s) {
         if (std::string_view("~=#{}:\\").find(c) != std::string_view::npos) {
@@ -287,8 +379,10 @@ std::string escape(std::string_view s) {
             out += c;
         }
     }
-    // A text that starts like a format mark, a weight or a comment is kept as written behind a [plain] mark.
+    // An answer that starts like a format mark, a weight or a comment is kept as written behind a
+    // [plain] mark of its own.
     std::string_view probe = out;
+    if (marked) return out;
     if (takeFormatMark(probe) || out.starts_with("//") || out.starts_with('[') || out.starts_with('%'))
         out = "[plain]" + out;
     return out;
@@ -315,20 +409,20 @@ Written writeGift(const std::vector<Question>& questions) {
         if (q.qno != std::to_string(i + 1))
             refuse("GIFT numbers questions by their place, so it cannot keep this Qno; export to csv to keep it");
         if (!right) refuse("Correct \"" + q.correct + "\" names no answer 0..3, and GIFT needs one");
-        if (std::ranges::any_of(q.answers, [](const std::string& a) { return a.find("->") != std::string::npos; }))
-            refuse("an answer holds \"->\", which GIFT reads as a matching question: export to csv");
         if (!holdable(q.text) || std::ranges::any_of(q.answers, [&](const std::string& a) { return !holdable(a); }))
             refuse(
                 "a text has blanks at an end, blanks in a row, a tab or a carriage return; GIFT cannot hold it: "
                 "export to csv");
         if (!ok) continue;
         // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string in a Release build.
-        out += '\n';
-        out += escape(q.text);
+        // Every text is plain: without a mark GIFT's texts are HTML, where "<" and "&" mean
+        // something else. The answers take the question's mark.
+        out += "\n[plain]";
+        out += escape(q.text, true);
         out += " {\n";
         for (std::size_t k = 0; k < 4; ++k) {
             out += static_cast<int>(k) == *right ? "\t=" : "\t~";
-            out += escape(q.answers[k]);
+            out += escape(q.answers[k], false);
             out += '\n';
         }
         out += "}\n";

@@ -29,29 +29,29 @@ struct Draft {
     std::vector<Answer> answers;
 };
 
+// A question the quiz can play becomes a question; any other is named as skipped.
 void finish(Draft& d, Reading& out) {
-    if (d.answers.size() != 4) {
-        out.error(d.line, "the question has " + std::to_string(d.answers.size()) +
-                              (d.answers.size() == 1 ? " answer" : " answers") + "; each question needs exactly four");
-        return;
-    }
     const Answer* right = nullptr;
-    bool valid = true;
     for (const Answer& a : d.answers) {
         if (!a.right) continue;
         if (right != nullptr) {
-            out.error(a.line, "a second right answer (the first is on line " + std::to_string(right->line) +
-                                  "); mark only one answer with \"*\"");
-            valid = false;
-        } else {
-            right = &a;
+            out.skip(d.line, {}, "question with several right answers",
+                     "a second right answer on line " + std::to_string(a.line) + " (the first is on line " +
+                         std::to_string(right->line) + "); the quiz takes one: mark only one answer with \"*\"");
+            return;
         }
+        right = &a;
     }
     if (right == nullptr) {
-        out.error(d.line, "the question has no right answer; mark the right one with \"*\" instead of \"-\"");
+        out.skip(d.line, {}, "question with no right answer",
+                 "the question has no right answer; mark the right one with \"*\" instead of \"-\"");
         return;
     }
-    if (!valid) return;
+    if (d.answers.size() != 4) {
+        const std::string count = std::to_string(d.answers.size()) + (d.answers.size() == 1 ? " answer" : " answers");
+        out.skip(d.line, {}, "question with " + count, "the question has " + count + "; the quiz shows exactly four");
+        return;
+    }
     Question q;
     q.line = d.line;
     q.text = std::move(d.text);

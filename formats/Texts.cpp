@@ -49,8 +49,13 @@ std::optional<std::size_t> firstBadUtf8(std::string_view s) {
 
 namespace {
 
+// The line `offset` is on, counting line ends as splitLines does: LF, CR LF or CR alone.
 long lineOf(std::string_view bytes, std::size_t offset) {
-    return 1 + static_cast<long>(std::count(bytes.begin(), bytes.begin() + static_cast<long>(offset), '\n'));
+    long line = 1;
+    for (std::size_t i = 0; i < offset && i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+    }
+    return line;
 }
 
 }  // namespace
@@ -94,12 +99,11 @@ std::vector<Line> splitLines(std::string_view text) {
     long number = 0;
     std::size_t start = 0;
     while (start < text.size()) {
-        auto end = text.find('\n', start);
+        auto end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back({++number, line});
-        start = end + 1;
+        lines.push_back({++number, text.substr(start, end - start)});
+        // A line ends with LF, CR LF, or a CR alone, as old Mac editors save.
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return lines;
 }

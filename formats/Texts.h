@@ -20,7 +20,7 @@ std::optional<Problem> notText(std::string_view bytes, std::string_view kind);
 std::string_view withoutBom(std::string_view bytes);
 std::string_view trimBlanks(std::string_view s);  // blanks, tabs, CR and LF at either end
 
-// Lines without their LF or CR LF, numbered from 1.
+// Lines without their ends (LF, CR LF, or CR alone), numbered from 1.
 struct Line {
     long number;
     std::string_view text;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: one bank format's reader on arbitrary bytes (the format named by KELVORAN_FORMAT).
 // Whatever the bytes, reading gives questions or problems at lines inside the file, a file with
-// no error gives only questions with a right answer, and what a writer makes of them reads back
-// as the same rows; the check of the quiz and the guess of the format take any input too.
+// no error gives only questions with a right answer, a skipped question has its line and kind, and what a writer makes
+// of them reads back as the same rows; the check of the quiz and the guess of the format take any input too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -58,8 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const long lines =
         static_cast<long>(std::count(bytes.begin(), bytes.end(), '\n') + std::count(bytes.begin(), bytes.end(), '\r')) +
         1;
-    for (const Problem& p : r.problems)
+    for (const Problem& p : r.problems) {
         if (p.line < 0 || p.line > lines || p.message.empty()) fault("a problem points outside the file");
+        if (p.severity == Severity::Skipped && (p.kind.empty() || p.line < 1))
+            fault("a skipped question has no kind to count by or no line");
+    }
     if (r.hasErrors()) return 0;
     for (std::size_t i = 0; i < r.questions.size(); ++i) {
         const Question& q = r.questions[i];

@@ -131,7 +131,7 @@ TEST_F(BankTool, CheckReportsEveryProblemWithItsPlaceAndExitStatus) {
     EXPECT_NE(broken.out.find(fixture("broken.txt") + ":2: error: an answer comes before any question\n"),
               std::string::npos)
         << broken.out;
-    EXPECT_NE(broken.out.find(fixture("broken.txt") + ":12: error: the question has no right answer"),
+    EXPECT_NE(broken.out.find(fixture("broken.txt") + ":3: error: an answer comes before any question\n"),
               std::string::npos)
         << broken.out;
 
@@ -190,10 +190,13 @@ TEST_F(BankTool, ABinaryFileGivesOneError) {
 
 TEST_F(BankTool, StopsAfterAHundredMessages) {
     std::string text;
-    for (int i = 0; i < 250; ++i) text += "Question " + std::to_string(i) + "?\n- a\n- b\n- c\n- d\n";
+    for (int i = 0; i < 250; ++i) text += "Question " + std::to_string(i) + "?\n* a\n- b\n- c\n-\n";
     const ToolRun run = runTool({"check", write("q.txt", text)});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 101) << run.out;
+    EXPECT_EQ(run.exitCode, 0);
+    // The rows the quiz never asks, then 100 of the 250 empty answers.
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 102) << run.out;
+    EXPECT_TRUE(run.out.starts_with(m_dir.file("q.txt") + ":501: warning: this question and the 149 after it"))
+        << run.out;
     EXPECT_NE(run.out.find("q.txt: and 150 more problems\n"), std::string::npos) << run.out;
 }
 
@@ -260,7 +263,7 @@ TEST_F(BankTool, ABadInputLeavesTheOldBankAsItWas) {
     const std::string before = test::readFile(m_dir.file("bank.sqlite"));
     const ToolRun run = runTool({"import", fixture("broken.gift"), "-o", m_dir.file("bank.sqlite")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("no bank written; 9 errors to fix"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no bank written; 4 errors to fix"), std::string::npos) << run.err;
     EXPECT_EQ(test::readFile(m_dir.file("bank.sqlite")), before);
     EXPECT_EQ(entries(), std::set<std::string>{"bank.sqlite"});
 }
