@@ -68,7 +68,7 @@ public:
     }
     // Handed on, so that the inner source's one pass is kept.
     std::expected<void, toolkit::DataError> forEachRow(
-        const std::function<void(const std::vector<std::string>&)>& visit) override {
+        const std::function<bool(const std::vector<std::string>&)>& visit) override {
         auto read = m_inner->forEachRow(visit);
         if (!read) return std::unexpected(worded(std::move(read.error()), "Cannot read"));
         return read;

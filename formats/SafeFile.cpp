@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "bank/Bank.h"
+#include "formats/Formats.h"
 
 namespace kelvoran::formats {
 
@@ -18,19 +20,22 @@ namespace {
 
 std::string reason(int error) { return std::strerror(error); }
 
+constexpr std::size_t kMegabyte = std::size_t(1) << 20;
+
 // The whole file, or only its first bytes when they say it is a database: that is read through
 // the bank reader by its path, and need not sit in memory as well.
-std::expected<std::string, std::string> readAll(int fd, const std::string& name) {
+std::expected<std::string, std::string> readAll(int fd, const std::string& name, std::string_view what) {
     std::string bytes;
     char buffer[65536];
     while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, kLargestInput + 1 - bytes.size()));
         if (got < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(name + ": cannot read the file: " + reason(errno));
         }
         if (got == 0) return bytes;
         bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > kLargestInput) return std::unexpected(name + ": " + tooLarge(what));
         if (bytes.size() >= 128 && bank::sniff(std::string_view(bytes).substr(0, 128)) != bank::Format::Unknown)
             return bytes;
     }
@@ -56,6 +61,11 @@ private:
 
 }  // namespace
 
+std::string tooLarge(std::string_view what) {
+    return std::string(what) + " is larger than " + std::to_string(kLargestInput / kMegabyte) +
+           " MB; a bank of 100,000 questions is about 12 MB";
+}
+
 std::expected<Input, std::string> readInput(const std::string& path) {
     Input input;
     const bool standardInput = path == "-";
@@ -70,7 +80,7 @@ std::expected<Input, std::string> readInput(const std::string& path) {
         }
         if (S_ISREG(st.st_mode)) input.identity = FileIdentity{st.st_dev, st.st_ino};
     }
-    auto bytes = readAll(fd, name);
+    auto bytes = readAll(fd, name, standardInput ? "the input" : "the file");
     if (!standardInput) ::close(fd);
     if (!bytes) return std::unexpected(bytes.error());
     input.bytes = std::move(*bytes);

@@ -33,13 +33,14 @@ public:
     virtual std::expected<long long, DataError> count() = 0;
 
     // Hands every row to `visit`, first to last: one pass over the source, for reading it whole.
+    // The pass stops early, with no error, once `visit` returns false.
     virtual std::expected<void, DataError> forEachRow(
-        const std::function<void(const std::vector<std::string>&)>& visit) {
+        const std::function<bool(const std::vector<std::string>&)>& visit) {
         for (long long position = 0;; ++position) {
             auto next = row(position);
             if (!next) return std::unexpected(next.error());
             if (!next->has_value()) return {};
-            visit(**next);
+            if (!visit(**next)) return {};
         }
     }
 };
