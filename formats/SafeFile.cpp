@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 #include "bank/Bank.h"
 #include "formats/Formats.h"
@@ -41,25 +45,177 @@ std::expected<std::string, std::string> readAll(int fd, const std::string& name,
     }
 }
 
-// Removes the temporary file unless it has been renamed into place.
+// The temporary file being written, for a signal to remove: its path and its SQLite journal's,
+// set while every signal that ends the program is held back.
+char g_temporary[PATH_MAX + 16];
+char g_journal[PATH_MAX + 32];
+volatile sig_atomic_t g_removable = 0;
+
+// The signals that end a program and can be caught.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kEndingSignals) sigaddset(&set, signal);
+    return set;
+}
+
+// Removes the temporary file, then lets the signal end the program as it would have: the shell
+// sees the signal, and the status 128 + its number.
+void removeAndEnd(int signal) {
+    if (g_removable) {
+        ::unlink(g_temporary);
+        ::unlink(g_journal);
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Holds back the ending signals for as long as it lives.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        const sigset_t set = endingSignals();
+        ::sigprocmask(SIG_BLOCK, &set, &m_before);
+    }
+    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &m_before, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_before;
+};
+
+// Removes the temporary file unless it has been renamed into place, and so does a signal that
+// ends the program while the file is there. A signal the program ignores stays ignored.
 class Temporary {
 public:
-    explicit Temporary(std::string path) : m_path(std::move(path)) {}
+    // Creates the file from `pattern` (ending in XXXXXX); an empty path() when that failed, with errno.
+    explicit Temporary(std::string pattern) {
+        const SignalsHeld held;
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) {
+            m_error = errno;
+            return;
+        }
+        m_fd = fd;
+        m_path = std::move(pattern);
+        const std::string journal = m_path + "-journal";
+        if (journal.size() < sizeof g_journal) {
+            std::memcpy(g_temporary, m_path.c_str(), m_path.size() + 1);
+            std::memcpy(g_journal, journal.c_str(), journal.size() + 1);
+            g_removable = 1;
+        }
+        struct sigaction action {};
+        action.sa_handler = removeAndEnd;
+        action.sa_mask = endingSignals();
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            struct sigaction before {};
+            ::sigaction(kEndingSignals[i], nullptr, &before);
+            m_before[i] = before;
+            if (before.sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &action, nullptr);
+        }
+        m_handled = true;
+    }
     ~Temporary() {
-        if (m_path.empty()) return;
-        ::unlink(m_path.c_str());
-        ::unlink((m_path + "-journal").c_str());
+        if (!m_path.empty()) {
+            ::unlink(m_path.c_str());
+            ::unlink((m_path + "-journal").c_str());
+        }
+        forget();
+    }
+    // The file's descriptor, closed once taken.
+    int takeFd() { return std::exchange(m_fd, -1); }
+    // Renames the file to `target`, with no signal between the rename and forgetting the file.
+    bool renameTo(const std::string& target) {
+        const SignalsHeld held;
+        if (::rename(m_path.c_str(), target.c_str()) != 0) return false;
+        m_path.clear();
+        forget();
+        return true;
     }
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
     const std::string& path() const { return m_path; }
-    void kept() { m_path.clear(); }
+    int error() const { return m_error; }  // why it could not be created
 
 private:
+    void forget() {
+        if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+        if (!m_handled) return;
+        const SignalsHeld held;
+        g_removable = 0;
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &m_before[i], nullptr);
+        m_handled = false;
+    }
+
     std::string m_path;
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_handled = false;
+    struct sigaction m_before[std::size(kEndingSignals)]{};
 };
 
+// The temporary file's pattern beside `target`: hidden, and short, so that it is a legal name in
+// the same folder whatever the target's name is.
+std::string temporaryBeside(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    return folder + ".kelvoran-bank-XXXXXX";
+}
+
 }  // namespace
+
+std::string printable(std::string_view name) {
+    std::string out;
+    const auto escape = [&](unsigned char c) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        if (c == '\n') return void(out += "\\n");
+        if (c == '\t') return void(out += "\\t");
+        if (c == '\r') return void(out += "\\r");
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    };
+    for (std::size_t i = 0; i < name.size();) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7f)
+                escape(c);
+            else
+                out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // One UTF-8 sequence: its length by its first byte, every later byte 10xxxxxx, no overlong
+        // form, no surrogate, nothing past U+10FFFF.
+        const std::size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+        char32_t point = length == 4 ? c & 0x07 : length == 3 ? c & 0x0f : c & 0x1f;
+        bool valid = length != 0 && c <= 0xf4 && i + length <= name.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(name[i + k]);
+            valid = (next & 0xc0) == 0x80;
+            point = (point << 6) | (next & 0x3f);
+        }
+        valid = valid && !(length == 3 && point < 0x800) && !(length == 4 && point < 0x10000) &&
+                !(point >= 0xd800 && point <= 0xdfff) && point <= 0x10ffff;
+        if (!valid) {
+            escape(c);
+            ++i;
+            continue;
+        }
+        if (point <= 0x9f) {
+            for (std::size_t k = 0; k < length; ++k) escape(static_cast<unsigned char>(name[i + k]));
+        } else {
+            out.append(name.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
+}
 
 std::string tooLarge(std::string_view what) {
     return std::string(what) + " is larger than " + std::to_string(kLargestInput / kMegabyte) +
@@ -69,9 +225,9 @@ std::string tooLarge(std::string_view what) {
 std::expected<Input, std::string> readInput(const std::string& path) {
     Input input;
     const bool standardInput = path == "-";
-    const std::string name = standardInput ? std::string("standard input") : path;
+    const std::string name = standardInput ? std::string("standard input") : printable(path);
     const int fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::unexpected(path + ": cannot open the file: " + reason(errno));
+    if (fd < 0) return std::unexpected(name + ": cannot open the file: " + reason(errno));
     struct stat st {};
     if (::fstat(fd, &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
@@ -119,7 +275,7 @@ std::expected<void, std::string> writeSafely(
     const std::string& given, const std::optional<FileIdentity>& input, Replace replace,
     const std::function<std::expected<void, std::string>(const std::string&)>& fill) {
     namespace fs = std::filesystem;
-    const auto failed = [&](const std::string& why) { return std::unexpected(given + ": " + why); };
+    const auto failed = [&](const std::string& why) { return std::unexpected(printable(given) + ": " + why); };
     if (given.empty()) return failed("no output file named");
     std::string target = given;
     struct stat st {};
@@ -142,10 +298,9 @@ std::expected<void, std::string> writeSafely(
         if (::lstat(given.c_str(), &link) == 0) return failed("is a link to nothing; write to another file");
     }
 
-    std::string pattern = target + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return failed("cannot create a file beside it: " + reason(errno));
-    Temporary temporary(pattern);
+    Temporary temporary(temporaryBeside(target));
+    if (temporary.path().empty()) return failed("cannot create a file beside it: " + reason(temporary.error()));
+    const int fd = temporary.takeFd();
     // A new file gets the permissions any new file gets; a replaced one keeps its own.
     mode_t mode = 0;
     if (exists) {
@@ -158,9 +313,7 @@ std::expected<void, std::string> writeSafely(
     ::fchmod(fd, mode);
     ::close(fd);
     if (auto filled = fill(temporary.path()); !filled) return failed(filled.error());
-    if (::rename(temporary.path().c_str(), target.c_str()) != 0)
-        return failed("cannot put the new file in place: " + reason(errno));
-    temporary.kept();
+    if (!temporary.renameTo(target)) return failed("cannot put the new file in place: " + reason(errno));
     return {};
 }
 

@@ -19,6 +19,11 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// A file name as a message shows it, on one line that does nothing to a terminal: control
+// characters (a newline, an escape), C1 controls and bytes that are not UTF-8 are written as
+// \n, \t, \r or \xNN; everything else is kept as it is.
+std::string printable(std::string_view name);
+
 // Why an input is refused for its size (kLargestInput): "the file is larger than 256 MB; ...".
 std::string tooLarge(std::string_view what);
 
