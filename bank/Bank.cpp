@@ -78,6 +78,15 @@ private:
     std::unique_ptr<toolkit::RecordSource> m_inner;
 };
 
+// Whether the first bytes are an Access file's with some of them damaged: its page-type word or its
+// engine's name is there, but not the rest of what sniff() needs.
+bool damagedAccess(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    if (bytes.size() <= 0x14) return false;
+    const std::string_view engine = bytes.substr(4, 15);
+    return bytes.substr(0, 4) == "\0\1\0\0"sv || engine == "Standard Jet DB"sv || engine == "Standard ACE DB"sv;
+}
+
 std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openReader(
     const std::string& path, const std::string& source, const std::vector<std::string>& fields) {
     auto bytes = firstBytes(path);
@@ -92,6 +101,7 @@ std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openRe
         case Format::Unknown:
             break;
     }
+    if (damagedAccess(*bytes)) return std::unexpected(toolkit::DataError{path, "the file is damaged"});
     return std::unexpected(toolkit::DataError{path, "the file is not a SQLite database"});
 }
 
@@ -105,8 +115,12 @@ Format sniff(std::string_view bytes) {
         const std::string_view engine = bytes.substr(4, 16);
         const auto version = static_cast<unsigned char>(bytes[0x14]);
         if (engine == "Standard ACE DB\0"sv) return Format::Ace;
+        // Jet names the later versions too (2 to 6, Access 2007 to 2019); any other is damage.
         if (engine == "Standard Jet DB\0"sv)
-            return version == 0 ? Format::Jet3 : version == 1 ? Format::Jet4 : Format::Ace;
+            return version == 0   ? Format::Jet3
+                   : version == 1 ? Format::Jet4
+                   : version <= 6 ? Format::Ace
+                                  : Format::Unknown;
     }
     return Format::Unknown;
 }
