@@ -46,7 +46,7 @@ void DataControl::fail(const DataError& error) {
     // One report for a run of failed reads: a quiz's move is several reads, and each would fail
     // alike while the bank stays unreadable. The run ends at the next row that reads, or with the
     // next move whose reads all work.
-    if (!m_reported) form().app().reportError(error.message());
+    if (!m_reported) form().app().reportError(form(), error.message());
     m_reported = true;
     m_readFailed = true;
     if (!m_inMove) return;
