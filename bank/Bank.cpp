@@ -14,6 +14,7 @@
 
 #include "bank/Jet.h"
 #include "bank/Sqlite.h"
+#include "toolkit/Printable.h"
 
 namespace kelvoran::bank {
 
@@ -48,7 +49,8 @@ std::expected<std::string, std::string> firstBytes(const std::string& path) {
 
 // The bank's own words for a failure of opening it or of reading it once open.
 toolkit::DataError worded(toolkit::DataError error, const char* what) {
-    error.text = std::string(what) + " the question bank \"" + error.file + "\": " + error.reason + ".";
+    error.text =
+        std::string(what) + " the question bank \"" + toolkit::printable(error.file) + "\": " + error.reason + ".";
     return error;
 }
 

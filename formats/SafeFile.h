@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/Printable.h"
+
 namespace kelvoran::formats {
 
 // Which file a path is, whatever the name: through links and other paths alike.
@@ -19,10 +21,8 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// A file name as a message shows it, on one line that does nothing to a terminal: control
-// characters (a newline, an escape), C1 controls and bytes that are not UTF-8 are written as
-// \n, \t, \r or \xNN; everything else is kept as it is.
-std::string printable(std::string_view name);
+// A file name as a message shows it (see toolkit/Printable.h).
+using toolkit::printable;
 
 // Why an input is refused for its size (kLargestInput): "the file is larger than 256 MB; ...".
 std::string tooLarge(std::string_view what);

@@ -71,5 +71,14 @@ TEST(DamagedAccessBank, DamagedFirstBytesAreDamage) {
     EXPECT_EQ(openError(text), "the file is not a SQLite database");
 }
 
+TEST(BankMessages, AFileNameIsShownOnOneLine) {
+    TempDir dir;
+    const std::string path = dir.file("two\nlines \x1b[2J.sqlite");
+    auto opened = bank::open(path, "QA", bank::fieldList());
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().message(), "Cannot open the question bank \"" + dir.file("two\\nlines \\x1b[2J.sqlite") +
+                                            "\": the file does not exist.");
+}
+
 }  // namespace
 }  // namespace kelvoran::test

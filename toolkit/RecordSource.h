@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/Printable.h"
+
 namespace kelvoran::toolkit {
 
 // Why a record source could not be opened or read, in words for the user.
@@ -18,7 +20,9 @@ struct DataError {
     // The whole message, in the words of what the data is, when its opener has written one.
     std::string text{};
     // One message naming the file and the reason.
-    std::string message() const { return text.empty() ? "Cannot read \"" + file + "\": " + reason + "." : text; }
+    std::string message() const {
+        return text.empty() ? "Cannot read \"" + printable(file) + "\": " + reason + "." : text;
+    }
 };
 
 class RecordSource {
