@@ -14,6 +14,7 @@
 
 #include "bank/Jet.h"
 #include "bank/Sqlite.h"
+#include "toolkit/Printable.h"
 
 namespace kelvoran::bank {
 
@@ -48,7 +49,8 @@ std::expected<std::string, std::string> firstBytes(const std::string& path) {
 
 // The bank's own words for a failure of opening it or of reading it once open.
 toolkit::DataError worded(toolkit::DataError error, const char* what) {
-    error.text = std::string(what) + " the question bank \"" + error.file + "\": " + error.reason + ".";
+    error.text =
+        std::string(what) + " the question bank \"" + toolkit::printable(error.file) + "\": " + error.reason + ".";
     return error;
 }
 
@@ -68,7 +70,7 @@ public:
     }
     // Handed on, so that the inner source's one pass is kept.
     std::expected<void, toolkit::DataError> forEachRow(
-        const std::function<void(const std::vector<std::string>&)>& visit) override {
+        const std::function<bool(const std::vector<std::string>&)>& visit) override {
         auto read = m_inner->forEachRow(visit);
         if (!read) return std::unexpected(worded(std::move(read.error()), "Cannot read"));
         return read;
@@ -77,6 +79,15 @@ public:
 private:
     std::unique_ptr<toolkit::RecordSource> m_inner;
 };
+
+// Whether the first bytes are an Access file's with some of them damaged: its page-type word or its
+// engine's name is there, but not the rest of what sniff() needs.
+bool damagedAccess(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    if (bytes.size() <= 0x14) return false;
+    const std::string_view engine = bytes.substr(4, 15);
+    return bytes.substr(0, 4) == "\0\1\0\0"sv || engine == "Standard Jet DB"sv || engine == "Standard ACE DB"sv;
+}
 
 std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openReader(
     const std::string& path, const std::string& source, const std::vector<std::string>& fields) {
@@ -92,6 +103,7 @@ std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openRe
         case Format::Unknown:
             break;
     }
+    if (damagedAccess(*bytes)) return std::unexpected(toolkit::DataError{path, "the file is damaged"});
     return std::unexpected(toolkit::DataError{path, "the file is not a SQLite database"});
 }
 
@@ -105,8 +117,12 @@ Format sniff(std::string_view bytes) {
         const std::string_view engine = bytes.substr(4, 16);
         const auto version = static_cast<unsigned char>(bytes[0x14]);
         if (engine == "Standard ACE DB\0"sv) return Format::Ace;
+        // Jet names the later versions too (2 to 6, Access 2007 to 2019); any other is damage.
         if (engine == "Standard Jet DB\0"sv)
-            return version == 0 ? Format::Jet3 : version == 1 ? Format::Jet4 : Format::Ace;
+            return version == 0   ? Format::Jet3
+                   : version == 1 ? Format::Jet4
+                   : version <= 6 ? Format::Ace
+                                  : Format::Unknown;
     }
     return Format::Unknown;
 }

@@ -63,16 +63,18 @@ std::string reasonFor(SandboxFailure failure, const SandboxLimits& limits) {
 }
 
 // Runs one request, handing each row to `visit` as it comes; how the read ended, or why it failed.
+// `visit` returning false stops the read: what follows is then no answer.
 std::expected<JetSummary, DataError> request(const JetRequest& want, const SandboxLimits& limits,
-                                             InProcessReader inProcess, const std::function<void(Row&&)>& visit) {
+                                             InProcessReader inProcess, const std::function<bool(Row&&)>& visit) {
     if (inProcess != nullptr) {
         try {
             std::size_t bytes = 0;
             bool tooLarge = false;
+            bool stopped = false;
             const JetSummary summary = inProcess(want, [&](Row&& row) {
                 for (const std::string& v : row) bytes += v.size() + 8;
                 tooLarge = tooLarge || bytes > limits.maxAnswer;
-                if (!tooLarge) visit(std::move(row));
+                if (!tooLarge && !stopped) stopped = !visit(std::move(row));
             });
             if (tooLarge) return std::unexpected(DataError{want.path, reasonFor(SandboxFailure::TooLarge, limits)});
             return summary;
@@ -85,8 +87,11 @@ std::expected<JetSummary, DataError> request(const JetRequest& want, const Sandb
         return std::unexpected(DataError{
             want.path, std::string("this program's Access reader (") + kReaderName + ") is not installed beside it"});
     JetAnswerReader answer(want.fields.size());
-    auto ran = runSandboxed(*program, requestArguments(want), limits,
-                            [&](std::string_view bytes) { return answer.feed(bytes, visit); });
+    bool stopped = false;
+    auto ran = runSandboxed(*program, requestArguments(want), limits, [&](std::string_view bytes) {
+        return answer.feed(bytes, [&](Row&& row) { stopped = stopped || !visit(std::move(row)); }) && !stopped;
+    });
+    if (stopped) return JetSummary{};
     if (!ran) return std::unexpected(DataError{want.path, reasonFor(ran.error(), limits)});
     auto summary = answer.summary();
     if (!summary) return std::unexpected(DataError{want.path, kJetDamaged});
@@ -108,8 +113,10 @@ public:
     // Reads rows [first, first + limit) in one request; the answer replaces the rows kept.
     std::expected<void, DataError> read(long long first, long long limit, bool count) {
         std::vector<Row> rows;
-        auto summary = request(want(first, limit, count), m_limits, m_inProcess,
-                               [&](Row&& row) { rows.push_back(std::move(row)); });
+        auto summary = request(want(first, limit, count), m_limits, m_inProcess, [&](Row&& row) {
+            rows.push_back(std::move(row));
+            return true;
+        });
         if (!summary) return std::unexpected(summary.error());
         if (!summary->error.empty()) return std::unexpected(DataError{m_path, summary->error});
         m_first = first;
@@ -132,7 +139,7 @@ public:
 
     std::expected<long long, DataError> count() override {
         if (!m_count) {
-            auto summary = request(want(0, 0, true), m_limits, m_inProcess, [](Row&&) {});
+            auto summary = request(want(0, 0, true), m_limits, m_inProcess, [](Row&&) { return true; });
             if (!summary) return std::unexpected(summary.error());
             if (!summary->error.empty()) return std::unexpected(DataError{m_path, summary->error});
             m_count = summary->count;
@@ -140,13 +147,17 @@ public:
         return *m_count;
     }
 
-    // Every row streamed from one reader, each handed on as it arrives.
-    std::expected<void, DataError> forEachRow(const std::function<void(const Row&)>& visit) override {
+    // Every row streamed from one reader, each handed on as it arrives, until `visit` says stop.
+    std::expected<void, DataError> forEachRow(const std::function<bool(const Row&)>& visit) override {
         long long rows = 0;
+        bool stopped = false;
         auto summary = request(want(0, -1, false), m_limits, m_inProcess, [&](Row&& row) {
+            if (stopped) return false;
             ++rows;
-            visit(row);
+            stopped = !visit(row);
+            return !stopped;
         });
+        if (stopped) return {};
         if (!summary) return std::unexpected(summary.error());
         if (!summary->error.empty()) return std::unexpected(DataError{m_path, summary->error});
         m_count = rows;

@@ -8,6 +8,7 @@
 #include <glib.h>
 #include <iconv.h>
 #include <mdbtools.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -236,6 +237,21 @@ bool isAce(const std::string& path) {
     return got == sizeof header && (std::memcmp(header + 4, "Standard ACE DB", 15) == 0 || header[0x14] >= 2);
 }
 
+// Whether the file has lost pages: it is no whole number of pages, its catalog lacks the entry
+// every Access file's catalog has for itself, or names a page past the file's end.
+bool cutShort(MdbHandle* mdb, const std::string& path) {
+    struct stat st {};
+    const auto pageSize = static_cast<off_t>(mdb->fmt->pg_size);
+    if (::stat(path.c_str(), &st) != 0 || pageSize <= 0 || st.st_size % pageSize != 0) return true;
+    if (findObject(mdb, "MSysObjects", MDB_TABLE) == nullptr) return true;
+    const auto pages = static_cast<unsigned long>(st.st_size / pageSize);
+    for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+        const auto* entry = static_cast<const MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry != nullptr && entry->table_pg >= pages) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 JetSummary readJet(const JetRequest& want, const std::function<void(Row&&)>& emit) {
@@ -278,7 +294,8 @@ JetSummary readJet(const JetRequest& want, const std::function<void(Row&&)>& emi
             return fail("the bank's " + quoted(source) +
                         " is a table linked from another database, which this program does not follow");
         MdbCatalogEntry* query = findObject(h.mdb, source, MDB_QUERY);
-        if (query == nullptr) return fail(noSource);
+        // A file cut short can leave a catalog without the entry its table has.
+        if (query == nullptr) return fail(cutShort(h.mdb, path) ? damaged : noSource);
         const std::string cannot = "the bank's " + quoted(source) + " is a saved query that this program cannot run";
         auto rows = queryRows(h.mdb, query);
         if (!rows) return fail(kJetDamaged);

@@ -151,7 +151,7 @@ public:
     std::expected<std::optional<std::vector<std::string>>, DataError> row(long long position) override;
     std::expected<long long, DataError> count() override;
     std::expected<void, DataError> forEachRow(
-        const std::function<void(const std::vector<std::string>&)>& visit) override;
+        const std::function<bool(const std::vector<std::string>&)>& visit) override;
 
     DataError failure(int code) const {
         if ((code & 0xff) == SQLITE_INTERRUPT)
@@ -279,7 +279,7 @@ std::expected<long long, DataError> SqliteSource::count() {
 // One statement stepped to the end, in the order row() counts positions in: reading a bank whole
 // costs one pass, where asking row() for each position would cost a pass per row.
 std::expected<void, DataError> SqliteSource::forEachRow(
-    const std::function<void(const std::vector<std::string>&)>& visit) {
+    const std::function<bool(const std::vector<std::string>&)>& visit) {
     try {
         sqlite3_stmt* stmt = nullptr;
         int rc = sqlite3_prepare_v2(db, scanSql.c_str(), -1, &stmt, nullptr);
@@ -292,7 +292,7 @@ std::expected<void, DataError> SqliteSource::forEachRow(
         // Each row has the deadline of one read, so a view that never gives its next row still ends.
         for (startRead(); (rc = sqlite3_step(stmt)) == SQLITE_ROW; startRead()) {
             for (int i = 0; i < columns; ++i) values[static_cast<std::size_t>(i)] = text(stmt, i);
-            visit(values);
+            if (!visit(values)) return {};
         }
         if (rc != SQLITE_DONE) return std::unexpected(failure(rc));
         return {};

@@ -57,6 +57,10 @@ std::unique_ptr<QApplication> startQt() {
     return app;
 }
 
+// A text is measured up to this many characters, far more than the window shows of it: a longer one
+// is said to need more than its beginning, and costs no more to measure.
+constexpr qsizetype kMeasuredAtMost = 10'000;
+
 class WindowMeasure final : public formats::Measure {
 public:
     WindowMeasure() : m_qt(startQt()), m_question(nullptr), m_answer(nullptr) {
@@ -78,8 +82,10 @@ public:
         const QFont own = m_question.ownFont();
         const QFontMetrics metrics(own);
         const QRect box = m_question.contentsRect();
-        const int height =
-            metrics.boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::AlignLeft | Qt::TextWordWrap, shown).height();
+        const int height = metrics
+                               .boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::AlignLeft | Qt::TextWordWrap,
+                                             shown.left(kMeasuredAtMost))
+                               .height();
         const int line = std::max(1, metrics.lineSpacing());
         QuestionFit fit;
         fit.lines = std::max(1, (height + line - 1) / line);
@@ -88,13 +94,15 @@ public:
         const int drawnPixels = QFontInfo(m_question.font()).pixelSize();
         fit.percent = ownPixels > 0 ? std::min(100, drawnPixels * 100 / ownPixels) : 100;
         fit.cut = m_question.isTextCut();
+        fit.more = shown.size() > kMeasuredAtMost;
         if (fit.percent < 100 || fit.cut) fit.lines = std::max(fit.lines, fit.room + 1);
         return fit;
     }
 
     AnswerFit answer(const std::string& text) override {
-        m_answer.showText(fromUtf8(text));
-        return {m_answer.sizeHint().width(), m_answerRoom};
+        const QString shown = fromUtf8(text);
+        m_answer.showText(shown.left(kMeasuredAtMost));
+        return {m_answer.sizeHint().width(), m_answerRoom, shown.size() > kMeasuredAtMost};
     }
 
 private:

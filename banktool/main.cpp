@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kelvoran-bank: makes question banks from the formats teachers have, checks them, exports them.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -137,7 +141,9 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
     return o;
 }
 
-std::string shown(const std::string& path) { return path == "-" ? "standard input" : path; }
+// A file as messages name it: "-" is standard input, and no name can break a line or reach the
+// terminal as a control sequence.
+std::string shown(const std::string& path) { return path == "-" ? "standard input" : printable(path); }
 
 // Prints the problems about the bank as a whole first, then the others sorted by where they are.
 // Every one of the first kind and every skipped question is named; of the others at most 100,
@@ -293,7 +299,7 @@ int runImport(const Options& o) {
         std::cerr << "kelvoran-bank: " << written.error() << "\n";
         return 1;
     }
-    std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << *o.output;
+    std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << shown(*o.output);
     if (r.skipped() > 0) std::cout << "; " << skippedByKind(r.problems);
     std::cout << "\n";
     return 0;
@@ -314,6 +320,19 @@ int runCheck(const Options& o) {
         std::cout << shown(o.input) << ": " << plural(r.questions.size(), "question", "questions") << " to import; "
                   << skippedByKind(r.problems) << "\n";
     return 0;
+}
+
+// Writes all of `bytes` to standard output, or says why it could not.
+std::expected<void, std::string> writeStandardOutput(const std::string& bytes) {
+    std::cout.flush();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return std::unexpected("cannot write: " + std::string(std::strerror(put < 0 ? errno : EIO)));
+        done += static_cast<std::size_t>(put);
+    }
+    return {};
 }
 
 int runExport(const Options& o) {
@@ -339,8 +358,11 @@ int runExport(const Options& o) {
         return 1;
     }
     if (*o.output == "-") {
-        std::cout << *text << std::flush;
-        return std::cout ? 0 : 1;
+        if (const auto written = writeStandardOutput(*text); !written) {
+            std::cerr << "kelvoran-bank: standard output: " << written.error() << "\n";
+            return 1;
+        }
+        return 0;
     }
     const auto written = writeSafely(*o.output, loaded->identity, o.force ? Replace::Always : Replace::Never,
                                      [&](const std::string& path) { return writeBytes(path, *text); });
@@ -348,7 +370,7 @@ int runExport(const Options& o) {
         std::cerr << "kelvoran-bank: " << written.error() << "\n";
         return 1;
     }
-    std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << *o.output;
+    std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << shown(*o.output);
     if (!skipped.empty()) std::cout << "; " << skippedByKind(skipped);
     std::cout << "\n";
     return 0;
@@ -381,4 +403,14 @@ int run(int argc, char** argv) {
 
 }  // namespace kelvoran::banktool
 
-int main(int argc, char** argv) { return kelvoran::banktool::run(argc, argv); }
+int main(int argc, char** argv) {
+    const int status = kelvoran::banktool::run(argc, argv);
+    // A line that could not be written is a failure too, said with its reason.
+    errno = 0;
+    if (!(std::cout << std::flush)) {
+        std::cerr << "kelvoran-bank: standard output: cannot write: " << std::strerror(errno != 0 ? errno : EIO)
+                  << "\n";
+        return status == 0 ? 1 : status;
+    }
+    return status;
+}

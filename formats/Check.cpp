@@ -99,8 +99,9 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
                          "counts as wrong");
             if (measure != nullptr) {
                 if (const auto fit = measure->question(q.text); fit.cut || fit.percent < 100) {
-                    const std::string need = "the question needs " + std::to_string(fit.lines) +
-                                             " lines where the question box holds " + std::to_string(fit.room);
+                    const std::string need = "the question needs " + std::string(fit.more ? "more than " : "") +
+                                             std::to_string(fit.lines) + " lines where the question box holds " +
+                                             std::to_string(fit.room);
                     warn(q, i,
                          need + (fit.cut ? ", and more than it holds even drawn smaller, so the window cuts "
                                            "it short with an ellipsis"
@@ -110,8 +111,9 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
                 for (std::size_t k = 0; k < 4; ++k) {
                     if (const auto fit = measure->answer(q.answers[k]); fit.needed > fit.room)
                         warnAnswer(q, i, k,
-                                   "answer " + letter(k) + " is " + std::to_string(fit.needed) +
-                                       " pixels wide; the room right of its button is " + std::to_string(fit.room));
+                                   "answer " + letter(k) + " is " + (fit.more ? "more than " : "") +
+                                       std::to_string(fit.needed) + " pixels wide; the room right of its button is " +
+                                       std::to_string(fit.room));
                 }
             }
         }

@@ -19,10 +19,12 @@ public:
         int room = 1;       // lines the box holds at that font
         int percent = 100;  // the size the window draws it at, to keep it inside the box
         bool cut = false;   // too long even at the smallest size: cut short with an ellipsis
+        bool more = false;  // only the text's beginning was measured: it needs more than `lines`
     };
     struct AnswerFit {
-        int needed = 0;  // pixels the answer is wide
-        int room = 0;    // pixels right of its button, up to the window's frame
+        int needed = 0;     // pixels the answer is wide
+        int room = 0;       // pixels right of its button, up to the window's frame
+        bool more = false;  // only the text's beginning was measured: it is wider than `needed`
     };
     virtual QuestionFit question(const std::string& text) = 0;
     virtual AnswerFit answer(const std::string& text) = 0;

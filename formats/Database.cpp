@@ -2,13 +2,15 @@
 // Banks as databases: read through the program's own bank reader, written as SQLite.
 #include <sqlite3.h>
 
+#include <chrono>
+
 #include "bank/Bank.h"
 #include "bank/Fields.h"
 #include "formats/Formats.h"
 
 namespace kelvoran::formats {
 
-Reading readDatabase(const std::string& path) {
+Reading readDatabase(const std::string& path, const DatabaseLimits& limits) {
     Reading out;
     out.fromDatabase = true;
     auto source = bank::open(path, std::string(bank::kRecordSource), bank::fieldList());
@@ -16,15 +18,44 @@ Reading readDatabase(const std::string& path) {
         out.error(0, source.error().reason);
         return out;
     }
+    // Each row has the quiz reader's deadline; the whole read has its limits too, so that a view
+    // giving rows without end (a join of a table with itself) ends in seconds, in bounded memory.
+    const auto end = std::chrono::steady_clock::now() + limits.time;
+    std::size_t bytes = 0;
+    std::string stopped;
     const auto failed = (*source)->forEachRow([&](const std::vector<std::string>& row) {
+        for (const std::string& field : row) bytes += field.size();
+        if (out.questions.size() >= limits.rows) {
+            stopped = "the table or view \"QA\" gives more than " + std::to_string(limits.rows) +
+                      " rows, far more than any bank holds";
+            return false;
+        }
+        if (bytes > limits.bytes) {
+            stopped = "the texts of \"QA\" come to more than " + std::to_string(limits.bytes >> 20) +
+                      " MB; a bank of 100,000 questions is about 12 MB";
+            return false;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            stopped = "the table or view \"QA\" takes more than " +
+                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limits.time).count()) +
+                      " seconds to read";
+            return false;
+        }
         Question q;
         q.qno = row[0];
         q.text = row[1];
         for (std::size_t i = 0; i < 4; ++i) q.answers[i] = row[2 + i];
         q.correct = row[6];
         out.questions.push_back(std::move(q));
+        return true;
     });
-    if (!failed) out.error(0, failed.error().reason);
+    if (!failed) {
+        out.error(0, failed.error().reason);
+    } else if (!stopped.empty()) {
+        out.questions.clear();
+        out.questions.shrink_to_fit();
+        out.error(0, stopped);
+    }
     return out;
 }
 

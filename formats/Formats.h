@@ -2,6 +2,8 @@
 // The bank formats: one reader and one writer each, and telling them apart by their content.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <expected>
 #include <optional>
 #include <string>
@@ -36,8 +38,21 @@ Reading readGift(std::string_view bytes);
 Reading readMoodleXml(std::string_view bytes);
 Reading readAs(Format format, std::string_view bytes);  // one of the five above
 
-// The rows of the QA record source of a database, through the program's own bank reader.
-Reading readDatabase(const std::string& path);
+// The most an input may hold: no bank comes near it (a bank of 100,000 questions is about 12 MB
+// as text, 124 bytes a question).
+inline constexpr std::size_t kLargestInput = std::size_t(256) << 20;
+
+// What reading a database may take at most, far beyond any bank: its rows, the bytes of their
+// texts (as much as any input file may hold) and the time of the whole read.
+struct DatabaseLimits {
+    std::size_t rows = 1'000'000;
+    std::size_t bytes = kLargestInput;
+    std::chrono::seconds time{30};
+};
+
+// The rows of the QA record source of a database, through the program's own bank reader; a
+// database past its limits is an error that says which.
+Reading readDatabase(const std::string& path, const DatabaseLimits& limits = {});
 
 // Writers: the file a bank becomes, or the rows the format cannot hold (naming each and why).
 // What they write reads back as the same rows.

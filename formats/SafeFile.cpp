@@ -6,11 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <utility>
 
 #include "bank/Bank.h"
+#include "formats/Formats.h"
 
 namespace kelvoran::formats {
 
@@ -18,50 +24,162 @@ namespace {
 
 std::string reason(int error) { return std::strerror(error); }
 
+constexpr std::size_t kMegabyte = std::size_t(1) << 20;
+
 // The whole file, or only its first bytes when they say it is a database: that is read through
 // the bank reader by its path, and need not sit in memory as well.
-std::expected<std::string, std::string> readAll(int fd, const std::string& name) {
+std::expected<std::string, std::string> readAll(int fd, const std::string& name, std::string_view what) {
     std::string bytes;
     char buffer[65536];
     while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, kLargestInput + 1 - bytes.size()));
         if (got < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(name + ": cannot read the file: " + reason(errno));
         }
         if (got == 0) return bytes;
         bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > kLargestInput) return std::unexpected(name + ": " + tooLarge(what));
         if (bytes.size() >= 128 && bank::sniff(std::string_view(bytes).substr(0, 128)) != bank::Format::Unknown)
             return bytes;
     }
 }
 
-// Removes the temporary file unless it has been renamed into place.
+// The temporary file being written, for a signal to remove: its path and its SQLite journal's,
+// set while every signal that ends the program is held back.
+char g_temporary[PATH_MAX + 16];
+char g_journal[PATH_MAX + 32];
+volatile sig_atomic_t g_removable = 0;
+
+// The signals that end a program and can be caught.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kEndingSignals) sigaddset(&set, signal);
+    return set;
+}
+
+// Removes the temporary file, then lets the signal end the program as it would have: the shell
+// sees the signal, and the status 128 + its number.
+void removeAndEnd(int signal) {
+    if (g_removable) {
+        ::unlink(g_temporary);
+        ::unlink(g_journal);
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// Holds back the ending signals for as long as it lives.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        const sigset_t set = endingSignals();
+        ::sigprocmask(SIG_BLOCK, &set, &m_before);
+    }
+    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &m_before, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_before;
+};
+
+// Removes the temporary file unless it has been renamed into place, and so does a signal that
+// ends the program while the file is there. A signal the program ignores stays ignored.
 class Temporary {
 public:
-    explicit Temporary(std::string path) : m_path(std::move(path)) {}
+    // Creates the file from `pattern` (ending in XXXXXX); an empty path() when that failed, with errno.
+    explicit Temporary(std::string pattern) {
+        const SignalsHeld held;
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) {
+            m_error = errno;
+            return;
+        }
+        m_fd = fd;
+        m_path = std::move(pattern);
+        const std::string journal = m_path + "-journal";
+        if (journal.size() < sizeof g_journal) {
+            std::memcpy(g_temporary, m_path.c_str(), m_path.size() + 1);
+            std::memcpy(g_journal, journal.c_str(), journal.size() + 1);
+            g_removable = 1;
+        }
+        struct sigaction action {};
+        action.sa_handler = removeAndEnd;
+        action.sa_mask = endingSignals();
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            struct sigaction before {};
+            ::sigaction(kEndingSignals[i], nullptr, &before);
+            m_before[i] = before;
+            if (before.sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &action, nullptr);
+        }
+        m_handled = true;
+    }
     ~Temporary() {
-        if (m_path.empty()) return;
-        ::unlink(m_path.c_str());
-        ::unlink((m_path + "-journal").c_str());
+        if (!m_path.empty()) {
+            ::unlink(m_path.c_str());
+            ::unlink((m_path + "-journal").c_str());
+        }
+        forget();
+    }
+    // The file's descriptor, closed once taken.
+    int takeFd() { return std::exchange(m_fd, -1); }
+    // Renames the file to `target`, with no signal between the rename and forgetting the file.
+    bool renameTo(const std::string& target) {
+        const SignalsHeld held;
+        if (::rename(m_path.c_str(), target.c_str()) != 0) return false;
+        m_path.clear();
+        forget();
+        return true;
     }
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
     const std::string& path() const { return m_path; }
-    void kept() { m_path.clear(); }
+    int error() const { return m_error; }  // why it could not be created
 
 private:
+    void forget() {
+        if (m_fd >= 0) ::close(std::exchange(m_fd, -1));
+        if (!m_handled) return;
+        const SignalsHeld held;
+        g_removable = 0;
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+            ::sigaction(kEndingSignals[i], &m_before[i], nullptr);
+        m_handled = false;
+    }
+
     std::string m_path;
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_handled = false;
+    struct sigaction m_before[std::size(kEndingSignals)]{};
 };
 
+// The temporary file's pattern beside `target`: hidden, and short, so that it is a legal name in
+// the same folder whatever the target's name is.
+std::string temporaryBeside(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    return folder + ".kelvoran-bank-XXXXXX";
+}
+
 }  // namespace
+
+std::string tooLarge(std::string_view what) {
+    return std::string(what) + " is larger than " + std::to_string(kLargestInput / kMegabyte) +
+           " MB; a bank of 100,000 questions is about 12 MB";
+}
 
 std::expected<Input, std::string> readInput(const std::string& path) {
     Input input;
     const bool standardInput = path == "-";
-    const std::string name = standardInput ? std::string("standard input") : path;
+    const std::string name = standardInput ? std::string("standard input") : printable(path);
     const int fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::unexpected(path + ": cannot open the file: " + reason(errno));
+    if (fd < 0) return std::unexpected(name + ": cannot open the file: " + reason(errno));
     struct stat st {};
     if (::fstat(fd, &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
@@ -70,7 +188,7 @@ std::expected<Input, std::string> readInput(const std::string& path) {
         }
         if (S_ISREG(st.st_mode)) input.identity = FileIdentity{st.st_dev, st.st_ino};
     }
-    auto bytes = readAll(fd, name);
+    auto bytes = readAll(fd, name, standardInput ? "the input" : "the file");
     if (!standardInput) ::close(fd);
     if (!bytes) return std::unexpected(bytes.error());
     input.bytes = std::move(*bytes);
@@ -109,7 +227,7 @@ std::expected<void, std::string> writeSafely(
     const std::string& given, const std::optional<FileIdentity>& input, Replace replace,
     const std::function<std::expected<void, std::string>(const std::string&)>& fill) {
     namespace fs = std::filesystem;
-    const auto failed = [&](const std::string& why) { return std::unexpected(given + ": " + why); };
+    const auto failed = [&](const std::string& why) { return std::unexpected(printable(given) + ": " + why); };
     if (given.empty()) return failed("no output file named");
     std::string target = given;
     struct stat st {};
@@ -132,10 +250,9 @@ std::expected<void, std::string> writeSafely(
         if (::lstat(given.c_str(), &link) == 0) return failed("is a link to nothing; write to another file");
     }
 
-    std::string pattern = target + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return failed("cannot create a file beside it: " + reason(errno));
-    Temporary temporary(pattern);
+    Temporary temporary(temporaryBeside(target));
+    if (temporary.path().empty()) return failed("cannot create a file beside it: " + reason(temporary.error()));
+    const int fd = temporary.takeFd();
     // A new file gets the permissions any new file gets; a replaced one keeps its own.
     mode_t mode = 0;
     if (exists) {
@@ -148,9 +265,7 @@ std::expected<void, std::string> writeSafely(
     ::fchmod(fd, mode);
     ::close(fd);
     if (auto filled = fill(temporary.path()); !filled) return failed(filled.error());
-    if (::rename(temporary.path().c_str(), target.c_str()) != 0)
-        return failed("cannot put the new file in place: " + reason(errno));
-    temporary.kept();
+    if (!temporary.renameTo(target)) return failed("cannot put the new file in place: " + reason(errno));
     return {};
 }
 

@@ -8,6 +8,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "toolkit/Printable.h"
 
 namespace kelvoran::formats {
 
@@ -18,7 +21,14 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// The file's bytes; "-" reads standard input. The error names the file and the reason.
+// A file name as a message shows it (see toolkit/Printable.h).
+using toolkit::printable;
+
+// Why an input is refused for its size (kLargestInput): "the file is larger than 256 MB; ...".
+std::string tooLarge(std::string_view what);
+
+// The file's bytes; "-" reads standard input, up to kLargestInput: a larger input, or one that
+// never ends (/dev/zero), is refused once read that far. The error names the file and the reason.
 struct Input {
     std::string bytes;                     // of a database, only the first of them
     std::optional<FileIdentity> identity;  // none for a pipe or a terminal

@@ -99,6 +99,8 @@ void frmQuiz::pick() {
     const double second = TextValue(lblQno->caption());
     if (!(first > 0 && second <= kHighestMovingQno)) return;
 
+    // One move: when a read of it fails, the question on screen stays.
+    const toolkit::DataControl::Move move(*Data1);
     Data1->moveFirst();
     if (Data1->move(n)) return;
     // A bank shorter than n + 1 rows: wrap around over rows 1..last, so the first row stays out

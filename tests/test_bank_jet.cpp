@@ -88,7 +88,10 @@ Read readAll(const fs::path& file, const std::vector<std::string>& fields = ques
     auto count = (*opened)->count();
     EXPECT_TRUE(count) << count.error().message();
     if (count) r.count = *count;
-    auto whole = (*opened)->forEachRow([&](const Row& row) { r.whole.push_back(row); });
+    auto whole = (*opened)->forEachRow([&](const Row& row) {
+        r.whole.push_back(row);
+        return true;
+    });
     EXPECT_TRUE(whole) << whole.error().message();
     return r;
 }
@@ -408,8 +411,16 @@ TEST_F(JetDir, AWholeReadStreamsEveryRowInOrder) {
         auto opened = kelvoran::bank::open(bank(name).string(), "QA", questionFields());
         ASSERT_TRUE(opened) << opened.error().message();
         std::vector<Row> whole;
-        auto read = (*opened)->forEachRow([&](const Row& row) { whole.push_back(row); });
+        auto read = (*opened)->forEachRow([&](const Row& row) {
+            whole.push_back(row);
+            return true;
+        });
         ASSERT_TRUE(read) << read.error().message();
+        // A reader that has seen enough stops the read, which is no failure.
+        std::size_t seen = 0;
+        auto stopped = (*opened)->forEachRow([&](const Row&) { return ++seen < 3; });
+        ASSERT_TRUE(stopped) << stopped.error().message();
+        EXPECT_EQ(seen, std::min<std::size_t>(3, whole.size()));
         auto count = (*opened)->count();
         ASSERT_TRUE(count);
         ASSERT_EQ(static_cast<long long>(whole.size()), *count);

@@ -45,6 +45,21 @@ public:
     // The number of rows; reads the whole source, so only for the rare case that needs it.
     long long recordCount();
 
+    // One move made of several reads (moveFirst, then move(n)), for as long as it lives: when a
+    // read of it fails, the row current before it began is current again and shown, so the move
+    // fails as a whole; and a run of failed moves is reported once, even when some of their reads
+    // worked (a run ends with a move whose reads all work).
+    class Move {
+    public:
+        explicit Move(DataControl& data);
+        ~Move();
+        Move(const Move&) = delete;
+        Move& operator=(const Move&) = delete;
+
+    private:
+        DataControl& m_data;
+    };
+
 private:
     void bindLabels();
     void showRow(const std::vector<std::string>& values);
@@ -55,7 +70,14 @@ private:
     std::optional<long long> m_position;
     std::vector<std::string> m_fields;
     std::vector<Label*> m_bound;
-    bool m_failing = false;  // the last read failed and was reported
+    bool m_readFailed = false;         // the last read failed: move and recordCount do not read
+    bool m_reported = false;           // a failure was reported, and no read (or move) has worked since
+    std::vector<std::string> m_shown;  // the current row's values, as its labels show them
+    // The move under way, if any: the row current when it began, and whether a read of it failed.
+    bool m_inMove = false;
+    bool m_moveFailed = false;
+    std::optional<long long> m_positionBefore;
+    std::vector<std::string> m_shownBefore;
 };
 
 }  // namespace kelvoran::toolkit

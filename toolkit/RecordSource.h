@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/Printable.h"
+
 namespace kelvoran::toolkit {
 
 // Why a record source could not be opened or read, in words for the user.
@@ -18,7 +20,9 @@ struct DataError {
     // The whole message, in the words of what the data is, when its opener has written one.
     std::string text{};
     // One message naming the file and the reason.
-    std::string message() const { return text.empty() ? "Cannot read \"" + file + "\": " + reason + "." : text; }
+    std::string message() const {
+        return text.empty() ? "Cannot read \"" + printable(file) + "\": " + reason + "." : text;
+    }
 };
 
 class RecordSource {
@@ -33,13 +37,14 @@ public:
     virtual std::expected<long long, DataError> count() = 0;
 
     // Hands every row to `visit`, first to last: one pass over the source, for reading it whole.
+    // The pass stops early, with no error, once `visit` returns false.
     virtual std::expected<void, DataError> forEachRow(
-        const std::function<void(const std::vector<std::string>&)>& visit) {
+        const std::function<bool(const std::vector<std::string>&)>& visit) {
         for (long long position = 0;; ++position) {
             auto next = row(position);
             if (!next) return std::unexpected(next.error());
             if (!next->has_value()) return {};
-            visit(**next);
+            if (!visit(**next)) return {};
         }
     }
 };

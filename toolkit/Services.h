@@ -9,6 +9,8 @@
 
 namespace kelvoran::toolkit {
 
+class Form;
+
 // How the user writes numbers: the decimal point and the digit-group separator.
 struct NumberFormat {
     std::string decimalPoint = ".";
@@ -38,6 +40,12 @@ public:
     // A failure the user must hear of (the data control's errors). Raised inside a handler, it
     // reaches the user once that handler has returned, so that no other handler runs inside it.
     virtual void reportError(std::string_view message) = 0;
+    // The same for a failure of that form's: a report still waiting for its handler when the form
+    // unloads (the quiz, once Exit is answered Yes) is dropped with the form's window.
+    virtual void reportError(const Form& form, std::string_view message) {
+        static_cast<void>(form);
+        reportError(message);
+    }
     // The directory that holds the program, without a trailing separator unless it is a root.
     virtual std::string directory() const = 0;
     virtual SoundOutput& sound() = 0;

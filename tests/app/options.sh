@@ -67,13 +67,14 @@ check_refused "Qt's -platform" "unknown option '-platform'" -platform offscreen
 check_refused "an unknown long option" "unknown option '--frobnicate'" --frobnicate
 check_refused "two banks" "more than one question bank" first.sqlite second.sqlite
 
-# No display: a plain message and status 1, not Qt's abort (134).
+# No display: a plain message and status 1, not Qt's abort (134); the program's message is the
+# first line, with none of Qt's before it.
 run QT_QPA_PLATFORM=xcb -- 
-if [ "$status" -ne 1 ] || [[ "$err" != *"kelvoran: cannot open a window: no display is set"* ]]; then
+if [ "$status" -ne 1 ] || [[ "$err" != "kelvoran: cannot open a window: no display is set"* ]]; then
   fail "with no display: status $status, err: $err"
 else ok "with no display the program says so and exits with status 1"; fi
 run QT_QPA_PLATFORM=xcb DISPLAY=:9999 --
-if [ "$status" -ne 1 ] || [[ "$err" != *"kelvoran: cannot open a window"*"DISPLAY=:9999"* ]]; then
+if [ "$status" -ne 1 ] || [[ "$err" != "kelvoran: cannot open a window"*"DISPLAY=:9999"* ]]; then
   fail "with an unreachable display: status $status, err: $err"
 else ok "with an unreachable display the program names it and exits with status 1"; fi
 

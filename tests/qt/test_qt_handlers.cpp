@@ -92,6 +92,39 @@ TEST(QtBackendHandlers, AnErrorReportedOutsideAnyHandlerIsShownAtOnce) {
     EXPECT_EQ(shown, std::vector<std::string>{"no bank"});
 }
 
+// A report held back for its handler belongs to its form: when the handler unloads the form (Exit
+// answered Yes), the report goes with it, and the window shown next comes alone.
+TEST(QtBackendHandlers, AReportOfAFormUnloadedByItsHandlerIsDropped) {
+    for (const bool unloads : {false, true}) {
+        SCOPED_TRACE(unloads ? "the form unloads" : "the form stays");
+        bool never = true;
+        const bool outside = false;
+        std::vector<std::string> shown;
+        QtApp app{"Edge", std::make_unique<WaitingBoxes>(never, outside, shown)};
+        EdgeForm form{app, kDesign};
+        EdgeForm next{app, kDesign};
+        bool ran = false;
+        form.onFirst = [&] {
+            form.element<Timer>("tmrFirst").setEnabled(false);
+            app.reportError(form, "the bank cannot be read");
+            app.reportError("not of any form");
+            if (unloads) {
+                form.unload();
+                next.show();
+            }
+            ran = true;
+        };
+        form.show();
+        form.element<Timer>("tmrFirst").setEnabled(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }, 2000));
+        QTest::qWait(50);
+        const std::vector<std::string> expected =
+            unloads ? std::vector<std::string>{"not of any form"}
+                    : std::vector<std::string>{"the bank cannot be read", "not of any form"};
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 // Shows the form, makes a handler throw, and lets the event loop run.
 void throwInA(const std::string& event) {
     QtApp app{"Edge"};

@@ -64,6 +64,8 @@ public:
     void clearLog() { m_log.clear(); }
 
     Answer askYesNo(std::string_view prompt) override;
+    // Every report is noted at once, a form's too: there is no handler for it to wait for.
+    using Application::reportError;
     void reportError(std::string_view message) override { m_errors.emplace_back(message); }
     std::string directory() const override { return m_directory; }
     SoundOutput& sound() override { return m_sound; }

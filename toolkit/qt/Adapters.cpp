@@ -79,8 +79,8 @@ public:
             // be lost: a text too long for the room left is kept to that room, shrunk and then cut
             // as a wrapping label keeps to its box.
             label->setKeepsToBox(false);
-            const QSize wanted = label->sizeHint();
             const QWidget* window = label->parentWidget();
+            const QSize wanted = window != nullptr ? label->sizeWithin(window->width() - box.x()) : label->sizeHint();
             const int room = window != nullptr ? window->width() - box.x() : wanted.width();
             if (wanted.width() <= room) {
                 label->setGeometry(QRect(box.topLeft(), wanted));

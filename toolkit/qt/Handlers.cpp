@@ -41,8 +41,8 @@ void HandlerGate::run(const toolkit::Element& element, std::string_view event, c
     if (m_running == 0) showPending();
 }
 
-void HandlerGate::report(std::string message) {
-    m_pending.push_back(std::move(message));
+void HandlerGate::report(std::string message, std::function<bool()> wanted) {
+    m_pending.push_back({std::move(message), std::move(wanted)});
     if (m_running == 0) showPending();
 }
 
@@ -51,9 +51,9 @@ void HandlerGate::showPending() {
     if (m_showing) return;
     m_showing = true;
     while (!m_pending.empty()) {
-        const std::string message = std::move(m_pending.front());
+        Report next = std::move(m_pending.front());
         m_pending.pop_front();
-        m_show(message);
+        if (!next.wanted || next.wanted()) m_show(next.message);
     }
     m_showing = false;
 }

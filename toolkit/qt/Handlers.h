@@ -25,16 +25,21 @@ public:
 
     // Runs the `event` handler of `element` ("Click", "Timer").
     void run(const toolkit::Element& element, std::string_view event, const std::function<void()>& handler);
-    // Shows the report now, or once the running handler has returned.
-    void report(std::string message);
+    // Shows the report now, or once the running handler has returned; when `wanted` is given and
+    // says no by then (its form has unloaded), the report is dropped.
+    void report(std::string message, std::function<bool()> wanted = {});
 
 private:
     void showPending();
 
+    struct Report {
+        std::string message;
+        std::function<bool()> wanted;
+    };
     std::function<void(const std::string&)> m_show;
     int m_running = 0;
     bool m_showing = false;
-    std::deque<std::string> m_pending;
+    std::deque<Report> m_pending;
 };
 
 }  // namespace kelvoran::toolkit::qt

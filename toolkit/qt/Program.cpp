@@ -3,6 +3,7 @@
 #include "toolkit/qt/Program.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "toolkit/qt/QtApp.h"
@@ -22,15 +24,29 @@ namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
 
+// Qt's own messages while the application object is being made, held back: when no window system
+// can be reached they are its explanation of that failure ("could not connect to display"), and
+// the program's one message says it instead; otherwise they are said once the object is made.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldMessage> g_held;
+
+void say(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (g_previousHandler != nullptr) {
+        g_previousHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
 // Qt ends with abort() when no window system can be reached; while the application object is
 // being made, a fatal message is that failure, and the program says so plainly and exits instead.
 void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg) {
-        if (g_previousHandler != nullptr) {
-            g_previousHandler(type, context, message);
-        } else {
-            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-        }
+        g_held.push_back({type, QByteArray(context.category != nullptr ? context.category : ""), message});
         return;
     }
     const char* display = std::getenv("DISPLAY");
@@ -76,7 +92,13 @@ QPixmap xpmPixmap(const std::string& path) {
 // Holds the start-up handler for as long as the application object is being made.
 struct StartupMessages {
     StartupMessages() { g_previousHandler = qInstallMessageHandler(startupMessageHandler); }
-    void end() { qInstallMessageHandler(g_previousHandler); }
+    void end() {
+        qInstallMessageHandler(g_previousHandler);
+        for (const HeldMessage& held : std::exchange(g_held, {})) {
+            const QMessageLogContext context(nullptr, 0, nullptr, held.category.constData());
+            say(held.type, context, held.text);
+        }
+    }
 };
 
 }  // namespace

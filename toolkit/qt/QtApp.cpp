@@ -8,6 +8,7 @@
 #include <QPixmapCache>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -282,6 +283,14 @@ void QtApp::reportError(std::string_view message) {
     const std::string line = QCoreApplication::applicationName().toStdString() + ": " + std::string(message) + "\n";
     std::fputs(line.c_str(), stderr);
     m_handlers.report(std::string(message));
+}
+
+void QtApp::reportError(const toolkit::Form& form, std::string_view message) {
+    const std::string line = QCoreApplication::applicationName().toStdString() + ": " + std::string(message) + "\n";
+    std::fputs(line.c_str(), stderr);
+    // Still wanted while the form is loaded; the form is only compared, never used, once gone.
+    m_handlers.report(std::string(message),
+                      [this, owner = &form] { return std::ranges::find(loadedForms(), owner) != loadedForms().end(); });
 }
 
 std::string QtApp::directory() const { return toolkit::executableDirectory(); }

@@ -65,6 +65,7 @@ public:
 
     toolkit::Answer askYesNo(std::string_view prompt) override;
     void reportError(std::string_view message) override;
+    void reportError(const toolkit::Form& form, std::string_view message) override;
     std::string directory() const override;
     // The desktop's regional number format.
     toolkit::NumberFormat numberFormat() const override;

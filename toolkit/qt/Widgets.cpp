@@ -70,8 +70,34 @@ void LabelWidget::changeEvent(QEvent* event) {
     fit();
 }
 
+namespace {
+
+// The tooltip and accessible name of a text shrunk or cut: the whole of it, up to a length that a
+// tooltip can still lay out at once.
+constexpr qsizetype kLongestWhole = 4096;
+
+QString wholeShown(const QString& text) {
+    if (text.size() <= kLongestWhole) return text;
+    qsizetype end = kLongestWhole;
+    if (text[end].isLowSurrogate()) --end;
+    return text.left(end) + QChar(0x2026);
+}
+
+}  // namespace
+
+qsizetype LabelWidget::shownAtMost(const QFont& smallest) const {
+    // No glyph a box shows is narrower than half a pixel, so a line holds at most two characters
+    // a pixel, and the box as many lines as its height gives at the smallest size, and one more.
+    const QRect box = contentsRect();
+    const int line = std::max(1, QFontMetrics(smallest, this).lineSpacing());
+    const qsizetype lines = std::max(0, box.height()) / line + 1;
+    return std::max<qsizetype>(64, lines * (std::max(0, box.width()) + 1) * 2);
+}
+
 bool LabelWidget::fits(const QFont& font, const QString& text) const {
     // Measured as QLabel lays out plain text, inside the border.
+    ++m_layouts.count;
+    m_layouts.longest = std::max(m_layouts.longest, text.size());
     const QRect box = contentsRect();
     const QFontMetrics metrics(font, this);
     const QRect needed =
@@ -80,9 +106,13 @@ bool LabelWidget::fits(const QFont& font, const QString& text) const {
 }
 
 QString LabelWidget::cut(const QFont& font) const {
+    // Only what the box could show is laid out: the lines it holds are the same in any longer text.
+    const QString text = m_text.left(shownAtMost(font));
     // The lines the text breaks into at this size, as many as the box holds.
-    QString layoutText = m_text;
+    QString layoutText = text;
     layoutText.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    ++m_layouts.count;
+    m_layouts.longest = std::max(m_layouts.longest, layoutText.size());
     QTextLayout layout(layoutText, font, const_cast<LabelWidget*>(this));
     QTextOption option(alignment());
     option.setWrapMode(QTextOption::WordWrap);
@@ -98,19 +128,31 @@ QString LabelWidget::cut(const QFont& font) const {
         lines.emplace_back(line.textStart(), line.textLength());
     }
     layout.endLayout();
-    // The last line that fits keeps as many whole words as leave room for the ellipsis.
+    // The last line that fits keeps as many whole words as leave room for the ellipsis; a first
+    // word too long for that keeps as many of its characters. The longest that fits is searched
+    // for, each try a layout: the tries, from the longest, are the whole line, the line up to each
+    // of its blanks, then the first word less one character at a time, down to nothing.
     const QChar ellipsis(0x2026);
     while (!lines.empty()) {
         const auto [start, length] = lines.back();
-        const QString kept = m_text.left(start);
-        QString last = m_text.mid(start, length).trimmed();
-        for (;;) {
-            const QString shown = kept + last + ellipsis;
-            if (fits(font, shown)) return shown;
-            if (last.isEmpty()) break;
-            const qsizetype space = last.lastIndexOf(QLatin1Char(' '));
-            last = space > 0 ? last.left(space).trimmed() : last.chopped(1);
+        const QString kept = text.left(start);
+        const QString last = text.mid(start, length).trimmed();
+        std::vector<qsizetype> tries{last.size()};
+        for (qsizetype i = last.size() - 1; i > 0; --i)
+            if (last[i] == QLatin1Char(' ')) tries.push_back(i);
+        const qsizetype firstWord = last.indexOf(QLatin1Char(' '));
+        for (qsizetype i = (firstWord < 0 ? last.size() : firstWord) - 1; i >= 0; --i)
+            if (!last[i].isLowSurrogate()) tries.push_back(i);  // never half of a pair
+        const auto shown = [&](std::size_t k) { return kept + last.left(tries[k]).trimmed() + ellipsis; };
+        std::size_t low = 0, high = tries.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (fits(font, shown(middle)))
+                high = middle;
+            else
+                low = middle + 1;
         }
+        if (low < tries.size()) return shown(low);
         lines.pop_back();
     }
     return QString(ellipsis);
@@ -121,9 +163,28 @@ void LabelWidget::showFitted(const QFont& font, const QString& text, bool fitted
     if (this->font() != font) setFont(font);
     m_fitting = false;
     if (QLabel::text() != text) QLabel::setText(text);
-    const QString whole = fitted ? m_text : QString();
+    const QString whole = fitted ? wholeShown(m_text) : QString();
     if (toolTip() != whole) setToolTip(whole);
     if (accessibleName() != whole) setAccessibleName(whole);
+}
+
+QSize LabelWidget::sizeWithin(int room) const {
+    // A text longer than a line of that room can hold is wider than the room, whatever it is; only
+    // what a line could show is measured, for the height.
+    const qsizetype most = 2 * (qsizetype(std::max(0, room)) + 1);
+    if (m_text.size() <= most) return sizeHint();
+    const QFontMetrics metrics(font(), this);
+    ++m_layouts.count;
+    m_layouts.longest = std::max(m_layouts.longest, most);
+    const QRect needed = metrics.boundingRect(QRect(), int(alignment()), m_text.left(most));
+    const int frame = 2 * frameWidth();
+    return {std::max(needed.width(), room) + 1 + frame, needed.height() + frame};
+}
+
+QFont LabelWidget::smallestFont() const {
+    QFont smallest = m_ownFont;
+    smallest.setPixelSize(std::max(1, qRound(QFontInfo(m_ownFont).pixelSize() * kSmallestScale)));
+    return smallest;
 }
 
 void LabelWidget::fit() {
@@ -133,21 +194,29 @@ void LabelWidget::fit() {
     if (now == m_fittedFor) return;
     m_fittedFor = hidden ? FittedFor{} : std::move(now);
     m_cut = false;
-    if (!m_keepsToBox || m_text.isEmpty() || hidden || fits(m_ownFont, m_text)) {
+    if (!m_keepsToBox || m_text.isEmpty() || hidden) {
+        showFitted(m_ownFont, m_text, false);
+        return;
+    }
+    // A text longer than the box could show at its smallest size is cut without being measured.
+    const QFont smallestSize = smallestFont();
+    const bool tooLong = m_text.size() > shownAtMost(smallestSize);
+    if (!tooLong && fits(m_ownFont, m_text)) {
         showFitted(m_ownFont, m_text, false);
         return;
     }
     // Fonts are drawn in whole pixels: each smaller size is one pixel less.
     const int own = QFontInfo(m_ownFont).pixelSize();
-    const int smallest = std::max(1, qRound(own * kSmallestScale));
+    const int smallest = smallestSize.pixelSize();
     QFont smaller = m_ownFont;
-    for (int pixels = own - 1; pixels >= smallest; --pixels) {
+    for (int pixels = own - 1; pixels >= smallest && !tooLong; --pixels) {
         smaller.setPixelSize(pixels);
         if (fits(smaller, m_text)) {
             showFitted(smaller, m_text, true);
             return;
         }
     }
+    if (tooLong) smaller = smallestSize;
     m_cut = true;
     showFitted(smaller, cut(smaller), true);
 }

@@ -29,8 +29,11 @@ protected:
 // a text that does not fit at the label's own font is drawn at the largest smaller size that
 // fits, down to kSmallestScale of it, a pixel at a time; beyond that, at that smallest
 // size, cut after its last whole line that fits, which ends in an ellipsis. Whenever the text is
-// shrunk or cut, the whole of it is the label's tooltip and accessible name.
-// A hidden label is fitted when it is shown.
+// shrunk or cut, the whole of it is the label's tooltip and accessible name (a text of more than
+// 4,096 characters, its beginning). A hidden label is fitted when it is shown.
+//
+// Fitting costs a few dozen layouts of no more than the box can show, whatever the text's length:
+// the cut is searched for, and a text longer than the box could show is cut without trying sizes.
 class LabelWidget final : public QLabel {
 public:
     static constexpr double kSmallestScale = 0.7;
@@ -47,6 +50,16 @@ public:
     // The label's font as set from outside, before any fitting.
     const QFont& ownFont() const { return m_ownFont; }
     bool isTextCut() const { return m_cut; }
+    // The size the label wants to show its text on unwrapped lines, as sizeHint, but measured no
+    // further than `room` pixels could show: a longer text is said to be wider than the room.
+    QSize sizeWithin(int room) const;
+
+    // The layouts of text made to fit it so far, and the most characters any of them held.
+    struct Layouts {
+        int count = 0;
+        qsizetype longest = 0;
+    };
+    Layouts layouts() const { return m_layouts; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +71,9 @@ private:
     void fit();
     bool fits(const QFont& font, const QString& text) const;
     QString cut(const QFont& font) const;
+    QFont smallestFont() const;
+    // The most characters the box could show at that font, with room to spare.
+    qsizetype shownAtMost(const QFont& smallest) const;
     void showFitted(const QFont& font, const QString& text, bool fitted);
 
     // What the text was last fitted for. Fitting measures the text at every size it tries, and a
@@ -79,6 +95,7 @@ private:
     bool m_keepsToBox = false;
     bool m_fitting = false;  // the font being set is the fitted one, not a new font of the label
     bool m_cut = false;
+    mutable Layouts m_layouts;
 };
 
 // A rectangle outline `lineWidth` pixels wide inside the widget's box, never filled. In invert mode
