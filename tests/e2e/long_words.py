@@ -79,6 +79,7 @@ class Pinger:
 
 def main():
     os.makedirs(SHOTS, exist_ok=True)
+    os.makedirs(WORK, exist_ok=True)
     path = bank()
     started = time.monotonic()
     proc = subprocess.Popen([PROGRAM, path])
