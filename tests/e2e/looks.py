@@ -10,6 +10,7 @@ Usage (inside with-display.sh): looks.py PROGRAM SHOTDIR [--dark] [--same-as=DIR
             style, as a user who picks a dark theme has it
 --same-as   every screenshot must be, pixel for pixel, the one of the same name in DIR
 """
+import faulthandler
 import os
 import sqlite3
 import struct
@@ -168,6 +169,8 @@ def measure(app, picture, screen, failures):
 
 
 def main():
+    # A hang shows where it waits, before the test's own timeout ends it.
+    faulthandler.dump_traceback_later(100, exit=True)
     os.makedirs(SHOTS, exist_ok=True)
     work = tempfile.mkdtemp()
     bank = os.path.join(work, "alike.sqlite")
