@@ -41,10 +41,11 @@ for file in kelvoran_"$version".dsc kelvoran_"$version".tar.xz kelvoran_"${versi
 done
 deb=$out/first/kelvoran_${version}_${arch}.deb
 echo "built $deb"
+dpkg-deb -f "$deb" Depends Recommends Section | sed 's/^/  /'
 
 field() { dpkg-deb -f "$deb" "$1"; }
 expect_field() {
-  if [[ "$(field "$1")" == $2 ]]; then echo "ok: $1: $(field "$1")"; else
+  if [[ "$(field "$1")" == $2 ]]; then echo "ok: $1 is $2"; else
     fail "$1 is '$(field "$1")', not $2"
   fi
 }

@@ -57,6 +57,7 @@ QtApp::QtApp(std::string title, std::unique_ptr<MessageBoxes> boxes)
     // emptied it keeps their keys. These windows are drawn quickly enough without it.
     QPixmapCache::setCacheLimit(0);
     installFontStandIns();
+    // Once for the program, however many backends the tests make.
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(formWindowAccessible);
         return true;
