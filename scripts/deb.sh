@@ -1,35 +1,50 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package as a packager would: a fresh Release build with the distribution's
-# flags, prefix /usr, no tests nor benchmarks; CPack then makes kelvoran_VERSION_ARCH.deb.
-# Usage: scripts/deb.sh [OUTDIR]   (default build-deb; its build folder is OUTDIR/build)
-# The build's output is kept in OUTDIR/build.log; a warning fails the script.
+# Builds the Debian packages as a distribution does: the source package from a copy of the
+# repository's files, then, with debhelper (debian/rules), the binary package and its debugging
+# symbols, built with the distribution's flags; lintian then checks them all.
+# Usage: scripts/deb.sh [OUTDIR]   (default build-deb)
+# Everything it makes stays in OUTDIR: the unpacked source tree, kelvoran_VERSION.dsc and .tar.xz,
+# the .deb files, .buildinfo and .changes, build.log and lintian.log. A compiler warning, or an
+# error or warning of lintian, fails the script.
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-build-deb}")
-build=$out/build
-rm -rf "$build"
-mkdir -p "$build"
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+arch=$(dpkg-architecture -q DEB_HOST_ARCH)
+tree=$out/kelvoran-$version
+mkdir -p "$out"
+rm -rf "$tree" "$out"/kelvoran_* "$out"/kelvoran-dbgsym_* "$out"/build.log "$out"/lintian.log
+mkdir -p "$tree"
 
-eval "$(dpkg-buildflags --export=sh)"
-# CMake reads CXXFLAGS and LDFLAGS but not CPPFLAGS; debhelper passes them on the same way.
-export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
-{
-  cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DKELVORAN_TESTS=OFF -DKELVORAN_BENCH=OFF
-  cmake --build "$build" --parallel "${KELVORAN_JOBS:-8}"
-} >"$out/build.log" 2>&1 || {
+# The repository's files as they are in the working tree (a file not yet committed too, but
+# nothing git ignores), or the whole tree but the build folders where there is no git.
+if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$source" && git ls-files -z --cached --others --exclude-standard |
+    tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null) | tar -xf - -C "$tree"
+else
+  tar -C "$source" --exclude='./build*' -cf - . | tar -xf - -C "$tree"
+fi
+# Every file dated as the changelog's last entry, which is also the build's SOURCE_DATE_EPOCH:
+# two builds of the same files make the same packages, whenever they were checked out.
+epoch=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp)
+find "$tree" -exec touch -h -d "@$epoch" {} +
+
+if ! (cd "$tree" && dpkg-buildpackage -us -uc -j"${KELVORAN_JOBS:-4}") >"$out/build.log" 2>&1; then
   tail -n 40 "$out/build.log" >&2
-  echo "deb.sh: the build failed; see $out/build.log" >&2
-  exit 1
-}
-if grep -n 'warning:' "$out/build.log" >&2; then
-  echo "deb.sh: the Release build warns; see $out/build.log" >&2
+  echo "deb.sh: the package build failed; see $out/build.log" >&2
   exit 1
 fi
-(cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || {
-  cat "$out/cpack.log" >&2
+if grep -n 'warning:' "$out/build.log" >&2; then
+  echo "deb.sh: the package build warns; see $out/build.log" >&2
   exit 1
-}
-rm -rf "$out/_CPack_Packages"
-ls "$out"/kelvoran_*.deb
+fi
+changes=$out/kelvoran_${version}_${arch}.changes
+if ! lintian --pedantic --fail-on error,warning "$changes" >"$out/lintian.log" 2>&1; then
+  cat "$out/lintian.log" >&2
+  echo "deb.sh: lintian finds fault with the packages; see $out/lintian.log" >&2
+  exit 1
+fi
+cat "$out/lintian.log"
+ls "$out"/kelvoran_"$version".dsc "$out"/kelvoran_"$version".tar.* "$out"/kelvoran_"${version}"_"$arch".deb \
+  "$out"/kelvoran-dbgsym_"${version}"_"$arch".deb

@@ -29,6 +29,10 @@ test_packages=(
   python3 python3-pyatspi at-spi2-core
   # the install: the freedesktop validators, the manual, the icons' sources, the Debian package
   desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev
+  # the Debian source package and its checks
+  debhelper lintian
+  # a dark desktop theme, and a Wayland compositor with Qt's Wayland platform
+  qt6ct weston qt6-wayland
 )
 
 case "${1:-}" in

@@ -68,6 +68,10 @@ struct ElementDesign {
     std::string_view tooltip = {};
     Pointer pointer = Pointer::Default;
     std::string_view recordSource = {};  // data control: table or view
+    // For screen readers: a button's description is the text of this label; an announced label
+    // is told to them when it appears or shows a new text.
+    std::string_view describedBy = {};
+    bool announced = false;
 };
 
 struct FormDesign {

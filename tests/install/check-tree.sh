@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Checks an installed tree: exactly the files of layout.txt, the program a link away in
+# Checks an installed tree: exactly the files of its layout, the program a link away in
 # lib/kelvoran, the desktop entry and metainfo passing the freedesktop validators and naming
 # what is installed, icons of their folders' sizes, a manual page that renders without a
 # warning, the MIME glob read by the shared database, and the installed program's --help and
 # --version without a display.
-# Usage: check-tree.sh PREFIX [VERSION]
+# Usage: check-tree.sh PREFIX [VERSION [LAYOUT]]   (LAYOUT: tests/install/layout.txt, what
+# `cmake --install` makes; the Debian package's is package-layout.txt)
 set -u
 prefix=$(realpath "$1")
 version=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
+layout=${3:-$here/layout.txt}
 id=io.github.kelvoran.Kelvoran
 failures=0
 fail() {
@@ -24,11 +26,11 @@ trap 'rm -rf "$work"' EXIT
 (cd "$prefix" && find . \( -type f -o -type l \) -printf '%P\n' | sort | while read -r f; do
   if [ -L "$f" ]; then echo "$f -> $(readlink "$f")"; else echo "$f"; fi
 done) >"$work/found"
-grep -v '^#' "$here/layout.txt" | sort >"$work/expected"
+grep -v '^#' "$layout" | sort >"$work/expected"
 if diff -u "$work/expected" "$work/found" >"$work/layout.diff"; then
   ok "the installed tree is the layout: $(wc -l <"$work/found") files"
 else
-  fail "the installed tree differs from tests/install/layout.txt (- expected, + installed):"
+  fail "the installed tree differs from $(basename "$layout") (- expected, + installed):"
   sed -n '3,$p' "$work/layout.diff"
 fi
 for f in "$prefix"/bin/* "$prefix/lib/kelvoran/kelvoran"; do
@@ -58,6 +60,9 @@ fi
 
 # The entry and the metainfo name what is installed.
 key() { sed -n "s/^$1=//p" "$desktop"; }
+# One main category of the menu specification, so that menus list the program once.
+main=$(tr ';' '\n' <<<"$(key Categories)" | grep -xE 'AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility' | tr '\n' ' ')
+[ "$main" = "Education " ] && ok "one main category: Education" || fail "the main categories are '$main', not Education alone"
 [ "$(key Exec)" = "kelvoran %f" ] && [ -e "$prefix/bin/kelvoran" ] || fail "Exec is '$(key Exec)'"
 [ "$(key Icon)" = "$id" ] || fail "Icon is '$(key Icon)', not the application ID"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches no $id.desktop"
@@ -79,7 +84,9 @@ ok "every icon is of its folder's size"
 
 # The manual page renders, and without a warning.
 man1=$prefix/share/man/man1
-for page in "$man1"/*.1; do
+# A package's pages are compressed, as debhelper leaves them.
+for page in "$man1"/*.1 "$man1"/*.1.gz; do
+  [ -e "$page" ] || continue
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
   if [ -n "$warnings" ] || ! MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^NAME'; then
     fail "$(basename "$page") does not render cleanly: $warnings"
@@ -87,7 +94,7 @@ for page in "$man1"/*.1; do
     ok "$(basename "$page") renders without a warning"
   fi
 done
-if [ -n "$version" ] && ! grep -q "\"Kelvoran $version\"" "$man1/kelvoran.1"; then
+if [ -n "$version" ] && ! zcat -f "$man1"/kelvoran.1* | grep -q "\"Kelvoran $version\""; then
   fail "kelvoran.1 is not of version $version"
 fi
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package as `make deb` does, checks its control fields, unpacks it into a
-# throwaway root, checks the tree there as an install, and starts the unpacked program without
-# arguments under Xvfb: it shows the first question of the bundled bank and sounds its own cues.
+# Builds the Debian packages as `make deb` does (source, binary and debugging symbols, checked by
+# lintian), twice from the same files: the two builds must give byte-identical packages. Then
+# checks the binary package's control fields, unpacks it into a throwaway root, checks the tree
+# there as an install, and starts the unpacked program without arguments under Xvfb: it shows
+# the first question of the bundled bank and sounds its own cues.
 # Usage: package.sh SOURCE-DIR OUTDIR VERSION SHOTDIR
 set -euo pipefail
 source=$1
@@ -10,28 +12,58 @@ out=$2
 version=$3
 shots=$4
 here=$(cd "$(dirname "$0")" && pwd)
-
-KELVORAN_JOBS=${KELVORAN_JOBS:-4} bash "$source/scripts/deb.sh" "$out" >/dev/null
-deb=$(ls "$out"/kelvoran_"$version"_*.deb)
-echo "built $deb"
+arch=$(dpkg-architecture -q DEB_HOST_ARCH)
 
 failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+mkdir -p "$out"
+for build in first second; do
+  KELVORAN_JOBS=${KELVORAN_JOBS:-4} bash "$source/scripts/deb.sh" "$out/$build" >"$out/$build-deb.log" 2>&1 || {
+    cat "$out/$build-deb.log"
+    exit 1
+  }
+done
+echo "lintian --pedantic on the .changes, no error and no warning:"
+sed 's/^/  /' "$out/first/lintian.log"
+for file in kelvoran_"$version".dsc kelvoran_"$version".tar.xz kelvoran_"${version}"_"$arch".deb \
+  kelvoran-dbgsym_"${version}"_"$arch".deb; do
+  if [ ! -f "$out/first/$file" ]; then
+    fail "the build made no $file"
+  elif cmp -s "$out/first/$file" "$out/second/$file"; then
+    echo "ok: $file is the same in both builds: $(sha256sum <"$out/first/$file" | cut -d' ' -f1)"
+  else
+    fail "$file differs between two builds of the same files"
+  fi
+done
+deb=$out/first/kelvoran_${version}_${arch}.deb
+echo "built $deb"
+dpkg-deb -f "$deb" Depends Recommends Section | sed 's/^/  /'
+
 field() { dpkg-deb -f "$deb" "$1"; }
 expect_field() {
-  if [[ "$(field "$1")" == $2 ]]; then echo "ok: $1: $(field "$1")"; else
-    echo "FAIL: $1 is '$(field "$1")', not $2"
-    failures=$((failures + 1))
+  if [[ "$(field "$1")" == $2 ]]; then echo "ok: $1 is $2"; else
+    fail "$1 is '$(field "$1")', not $2"
   fi
 }
 expect_field Package kelvoran
 expect_field Version "$version"
-expect_field Section games
-# The libraries from dpkg-shlibdeps, the window system plugins and every font the windows use.
-for dependency in 'libqt6widgets6 (*' 'libsqlite3-0 (*' 'libc6 (*' qt6-qpa-plugins libpulse0 fonts-liberation2 \
+expect_field Section education
+# The libraries from dpkg-shlibdeps (libqt6gui6 holds the X11 platform plugin too), libpulse,
+# which the program opens itself, and every font the windows use.
+for dependency in 'libqt6widgets6 (*' 'libqt6gui6 (*' 'libsqlite3-0 (*' 'libc6 (*' libpulse0 fonts-liberation2 \
   fonts-comic-neue fonts-ocr-b fonts-quicksand fonts-cabin fonts-wine; do
   expect_field Depends "*$dependency*"
 done
 expect_field Recommends '*pulseaudio*'
+expect_field Recommends '*qt6-wayland*'
+# Every line of the description within 80 columns.
+if long=$(field Description | awk 'length > 80'); [ -n "$long" ]; then
+  fail "description lines over 80 columns: $long"
+fi
 
 root=$(mktemp -d)
 # The sound thread reads a cue only when it has a server to play it on: a private one with a null sink.
@@ -40,6 +72,7 @@ source "$here/../audio/pulse-server.sh"
 trap 'pulse_stop; rm -rf "$root"' EXIT
 pulse_start "$root/pulse"
 dpkg -x "$deb" "$root"
-"$here/check-tree.sh" "$root/usr" "$version" || failures=$((failures + 1))
+"$here/check-tree.sh" "$root/usr" "$version" "$here/package-layout.txt" || failures=$((failures + 1))
 "$here/../e2e/with-display.sh" /usr/bin/python3 "$here/installed.py" "$root/usr" "$shots" || failures=$((failures + 1))
+echo "$failures failed"
 [ "$failures" -eq 0 ]

@@ -2,7 +2,6 @@
 // The adapters of labels, buttons, shapes, lines and frames, and the table that finds them.
 #include "toolkit/qt/Adapters.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QPushButton>
 #include <algorithm>
@@ -54,13 +53,15 @@ public:
         label->setWordWrap(design.wrap);
         label->showText(captionText(element.caption()));
         label->setIndent(0);
+        // On a background the design fixes, text and border take the light palette's colours.
+        const QPalette colours = paletteFor(element);
         QPalette palette = label->palette();
-        setLiveColor(palette, QPalette::WindowText, colorOf(design.fore, QPalette::ButtonText));
+        setLiveColor(palette, QPalette::WindowText, colorOf(design.fore, QPalette::ButtonText, colours));
         palette.setColor(QPalette::Window, colorOf(design.back, QPalette::Button));
         label->setPalette(palette);
         label->setAutoFillBackground(!design.transparent);
         // A single dark border, whatever colour the text has.
-        if (design.border) label->setBorder(QApplication::palette().color(QPalette::WindowText));
+        if (design.border) label->setBorder(colours.color(QPalette::WindowText));
         return label;
     }
 
@@ -130,7 +131,8 @@ public:
     QWidget* create(toolkit::Element& element, QWidget* window, WidgetEvents&) const override {
         const toolkit::ElementDesign& design = element.design();
         auto* shape = new ShapeWidget(window);
-        shape->setLook(colorOf(design.fore, QPalette::WindowText), design.lineWidth, design.invert);
+        shape->setLook(colorOf(design.fore, QPalette::WindowText, paletteFor(element)), design.lineWidth,
+                       design.invert);
         return shape;
     }
 };
@@ -140,7 +142,7 @@ public:
     QWidget* create(toolkit::Element& element, QWidget* window, WidgetEvents&) const override {
         const toolkit::ElementDesign& design = element.design();
         auto* line = new LineWidget(window);
-        line->setLook(colorOf(design.fore, QPalette::WindowText), design.lineWidth);
+        line->setLook(colorOf(design.fore, QPalette::WindowText, paletteFor(element)), design.lineWidth);
         return line;
     }
 
@@ -160,7 +162,8 @@ public:
         frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
         frame->setLineWidth(1);
         frame->setMidLineWidth(0);
-        QPalette palette = frame->palette();
+        // Its etched line is drawn in the shades of the palette that goes with its background.
+        QPalette palette = paletteFor(element);
         palette.setColor(QPalette::Window, colorOf(element.design().back, QPalette::Button));
         frame->setPalette(palette);
         frame->setAutoFillBackground(true);

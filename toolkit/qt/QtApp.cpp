@@ -2,6 +2,8 @@
 // The Qt backend's windows and their lifecycle, its timers and the event loop.
 #include "toolkit/qt/QtApp.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLocale>
@@ -24,6 +26,20 @@ QString toQString(std::string_view text) { return QString::fromUtf8(text.data(),
 
 int px(int twips) { return toolkit::twipsToPixels(twips); }
 
+// A form's window is a frame to screen readers, named by its title (a plain top-level widget is
+// a "filler", and a reader does not say its title when it becomes active).
+QAccessibleInterface* formWindowAccessible(const QString&, QObject* object) {
+    auto* window = dynamic_cast<FormWindow*>(object);
+    return window == nullptr ? nullptr : new QAccessibleWidget(window, QAccessible::Window);
+}
+
+// Tells screen readers that a label shows its text now; a hidden or empty one says nothing.
+void announce(QWidget* widget, const toolkit::Element& label) {
+    if (!widget->isVisible() || label.caption().empty()) return;
+    QAccessibleEvent event(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
 }  // namespace
 
 QtApp::QtApp(std::string title, std::unique_ptr<MessageBoxes> boxes)
@@ -42,6 +58,12 @@ QtApp::QtApp(std::string title, std::unique_ptr<MessageBoxes> boxes)
     // emptied it keeps their keys. These windows are drawn quickly enough without it.
     QPixmapCache::setCacheLimit(0);
     installFontStandIns();
+    // Once for the program, however many backends the tests make.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(formWindowAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
 }
 
 QtApp::~QtApp() {
@@ -124,7 +146,21 @@ void QtApp::formLoaded(toolkit::Form& form) {
             if (previousInTabOrder != nullptr) QWidget::setTabOrder(previousInTabOrder, widget);
             previousInTabOrder = widget;
         }
+    for (const auto& element : form.elements())
+        if (element->kind() == toolkit::Kind::Label) describeBy(*element);
     centre(window);
+}
+
+void QtApp::describeBy(const toolkit::Element& label) {
+    // The button's caption stays its name ("A"); what it answers is its description.
+    for (const auto& element : label.form().elements()) {
+        if (element->design().describedBy != label.name()) continue;
+        QWidget* widget = widgetOf(*element);
+        if (widget == nullptr) continue;
+        QString text = QString::fromStdString(label.caption());
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        widget->setAccessibleDescription(text);
+    }
 }
 
 QWidget* QtApp::createWidget(toolkit::Element& element, QWidget* window) {
@@ -213,9 +249,12 @@ void QtApp::elementChanged(toolkit::Element& element, toolkit::Property what) {
     switch (what) {
         case toolkit::Property::Caption:
             adapterFor(element.kind())->adapter.showCaption(element, widget);
+            if (element.kind() == toolkit::Kind::Label) describeBy(element);
+            if (element.design().announced) announce(widget, element);
             break;
         case toolkit::Property::Visible:
             widget->setVisible(element.visible());
+            if (element.design().announced && element.visible()) announce(widget, element);
             break;
         case toolkit::Property::Enabled:
             m_focus.setEnabled(widget, element.enabled());

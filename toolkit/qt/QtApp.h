@@ -78,6 +78,8 @@ private:
     void formShown(toolkit::Form& form) override;
     void formUnloaded(toolkit::Form& form) override;
     void elementChanged(toolkit::Element& element, toolkit::Property what) override;
+    // Gives the buttons that `label` describes its text as their accessible description.
+    void describeBy(const toolkit::Element& label);
     void timerStarted(toolkit::Timer& timer) override;
     void timerStopped(toolkit::Timer& timer) override;
     void lastFormUnloaded() override;
