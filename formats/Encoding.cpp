@@ -55,8 +55,7 @@ std::expected<Decoded, Problem> fromUtf16(std::string_view bytes, bool bigEndian
             cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
             i += 2;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            return std::unexpected(problemAt(lineAt(out.text), "the file begins with the mark of " +
-                                                                   std::string(name) +
+            return std::unexpected(problemAt(lineAt(out.text), "the file begins with the mark of " + std::string(name) +
                                                                    " but breaks it on this line (a lone surrogate)"));
         }
         appendUtf8(out.text, cp);
@@ -70,10 +69,10 @@ std::expected<Decoded, Problem> fromUtf16(std::string_view bytes, bool bigEndian
 
 // What Windows-1252 puts at 0x80..0x9F; the five bytes it leaves unassigned are the C1 controls,
 // as Windows itself reads them.
-constexpr std::array<char16_t, 32> kWindows1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kWindows1252High{0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 std::string fromWindows1252(std::string_view bytes) {
     std::string out;
@@ -89,8 +88,8 @@ std::expected<Decoded, Problem> fromNamed(std::string_view bytes, std::string_vi
     const std::string name(encoding);
     iconv_t cd = ::iconv_open("UTF-8", name.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::unexpected(problemAt(0, "the encoding \"" + name +
-                                                "\" is not one this system knows (iconv --list names those it does)"));
+        return std::unexpected(problemAt(
+            0, "the encoding \"" + name + "\" is not one this system knows (iconv --list names those it does)"));
     Decoded out;
     std::string input(bytes);
     char* in = input.data();

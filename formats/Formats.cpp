@@ -80,7 +80,8 @@ Guess guessFormat(std::string_view bytes, std::string_view encoding) {
     if (text.empty()) return {std::nullopt, "it is empty"};
     if (text.starts_with('<') && text.find("<quiz") != std::string_view::npos)
         return {Format::MoodleXml, "it is XML with a <quiz> element"};
-    if (looksLikeCsvHeader(text)) return {Format::Csv, "it has a header row naming a question, four answers and the right one"};
+    if (looksLikeCsvHeader(text))
+        return {Format::Csv, "it has a header row naming a question, four answers and the right one"};
 
     bool aiken = false;
     bool markers = false;
@@ -153,7 +154,6 @@ Reading readAs(Format format, std::string_view bytes, const ReadOptions& options
     read.problems.insert(read.problems.begin(), out.problems.begin(), out.problems.end());
     return read;
 }
-
 
 Written writeAs(Format format, const std::vector<Question>& questions) {
     switch (format) {

@@ -84,10 +84,12 @@ const std::string kNoCell;
 
 const std::string& cell(const std::vector<std::string>& cells, int column) {
     return column >= 0 && static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)]
-                                                                           : kNoCell;
+                                                                          : kNoCell;
 }
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+std::string letter(int index) { return std::string(1, static_cast<char>('A' + index)); }
 
 std::string columnName(const Layout& layout, int column) {
     const std::string& name = cell(layout.names, column);
@@ -270,8 +272,7 @@ std::optional<int> numberIn(std::string_view v) {
 }
 
 std::optional<int> letterOrNumber(std::string_view v, const Layout& layout) {
-    if (v.size() == 1 && ((v[0] >= 'A' && v[0] <= 'D') || (v[0] >= 'a' && v[0] <= 'd')))
-        return (v[0] | 0x20) - 'a';
+    if (v.size() == 1 && ((v[0] >= 'A' && v[0] <= 'D') || (v[0] >= 'a' && v[0] <= 'd'))) return (v[0] | 0x20) - 'a';
     if (const auto n = numberIn(v); n && *n - layout.countsFrom >= 0 && *n - layout.countsFrom < 4)
         return *n - layout.countsFrom;
     return std::nullopt;
@@ -309,12 +310,11 @@ Right readRight(std::string_view value, const std::array<std::string, 4>& answer
         std::ranges::all_of(parts[0], [](char c) { return (c >= 'A' && c <= 'D') || (c >= 'a' && c <= 'd'); })) {
         r.several = true;
     } else if (parts.size() >= 2) {
-        r.several = std::ranges::all_of(parts, [&](std::string_view p) { return letterOrNumber(p, layout).has_value(); });
+        r.several =
+            std::ranges::all_of(parts, [&](std::string_view p) { return letterOrNumber(p, layout).has_value(); });
     }
     return r;
 }
-
-std::string letter(int index) { return std::string(1, static_cast<char>('A' + index)); }
 
 }  // namespace
 
@@ -346,13 +346,23 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
             m_out.skip(line, {}, "no question", "the row has answers but no question");
             return;
         }
-        const auto given = std::ranges::count_if(q.answers, [](const std::string& a) { return !trimBlanks(a).empty(); });
+        const auto given =
+            std::ranges::count_if(q.answers, [](const std::string& a) { return !trimBlanks(a).empty(); });
         if (given < 4) {
             m_out.skip(line, {}, "fewer than four answers",
                        "the row has " + std::to_string(given) + (given == 1 ? " answer" : " answers") +
                            "; the quiz plays questions of four");
             return;
         }
+        for (std::size_t a = 0; a < 4; ++a)
+            for (std::size_t b = a + 1; b < 4; ++b)
+                if (foldForComparison(q.answers[a]) == foldForComparison(q.answers[b])) {
+                    m_out.skip(line, {}, "answers that read the same",
+                               "answers " + letter(static_cast<int>(a)) + " and " + letter(static_cast<int>(b)) +
+                                   " read the same (" + quoted(trimBlanks(q.answers[b])) +
+                                   "): only their place tells them apart");
+                    return;
+                }
         if (trimBlanks(correct).empty()) {
             m_out.skip(line, {}, "no right answer", "the row names no right answer in the " + correctName + " column");
             return;
@@ -369,8 +379,9 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
     const std::string said = (named.empty() ? correctName : std::string(trimBlanks(named))) + " is " + quoted(correct);
     if (right.twice) {
         m_out.skip(line, {}, "answers that read the same",
-                   said + ", the text of two answers: the answers read the same, and only their place tells them "
-                          "apart");
+                   said +
+                       ", the text of two answers: the answers read the same, and only their place tells them "
+                       "apart");
     } else if (right.several) {
         m_out.skip(line, {}, "several right answers", said + ": the row has several right answers; the quiz takes one");
     } else if (right.readings.size() > 1) {
@@ -384,8 +395,8 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
         m_out.error(line, said + "; it must name the right answer as 0 to 3 or A to D");
     } else {
         m_out.error(line, said + ", which is none of the row's answers; name the right answer by its letter A to D, " +
-                              "its number " + std::to_string(l.countsFrom) + " to " +
-                              std::to_string(l.countsFrom + 3) + " or its text");
+                              "its number " + std::to_string(l.countsFrom) + " to " + std::to_string(l.countsFrom + 3) +
+                              " or its text");
     }
 }
 

@@ -18,8 +18,8 @@ struct Layout {
     std::array<int, 4> answers{-1, -1, -1, -1};
     std::vector<int> moreAnswers;  // a fifth answer and on, named as the four are
     int correct = -1;
-    int countsFrom = 1;     // what number the first answer column has: 0 for Answer0..3
-    bool bankOwn = false;   // Answer0..Answer3: the bank's own layout, as the tool exports it
+    int countsFrom = 1;    // what number the first answer column has: 0 for Answer0..3
+    bool bankOwn = false;  // Answer0..Answer3: the bank's own layout, as the tool exports it
     std::vector<int> pictures;
     std::vector<int> ignored;
     std::vector<std::string> names;  // the header's cells as written
@@ -28,8 +28,8 @@ struct Layout {
 // A header row read: its layout when it is one, or what it lacks.
 struct HeaderReading {
     std::optional<Layout> layout;
-    int found = 0;         // of the three things a header names: question, four answers, right answer
-    std::string missing;   // what it lacks, in words, when it is no header
+    int found = 0;                      // of the three things a header names: question, four answers, right answer
+    std::string missing;                // what it lacks, in words, when it is no header
     std::vector<std::string> repeated;  // errors: two columns for one thing
 };
 HeaderReading readHeader(const std::vector<std::string>& cells);

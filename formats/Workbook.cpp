@@ -164,7 +164,8 @@ QXmlStreamReader::TokenType XmlPart::next() {
             return token;
         }
         if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) {
-            fail("the part " + m_name + " of the workbook declares a document type or entities, which no workbook does");
+            fail("the part " + m_name +
+                 " of the workbook declares a document type or entities, which no workbook does");
             return QXmlStreamReader::Invalid;
         }
         if (token == QXmlStreamReader::EndDocument) return QXmlStreamReader::Invalid;
