@@ -52,6 +52,8 @@ Reading readAs(Format format, std::string_view bytes, const ReadOptions& options
 Reading readXlsx(std::string_view bytes, const std::string& sheet = {});
 Reading readOds(std::string_view bytes, const std::string& sheet = {});
 Reading readXls(std::string_view bytes, const std::string& sheet = {});
+// The same with FreeXL's work in this very process, unguarded: for a fuzzer that must see its faults.
+Reading readXlsInProcess(std::string_view bytes, const std::string& sheet = {});
 
 // The rows of the QA record source of a database, through the program's own bank reader.
 Reading readDatabase(const std::string& path);

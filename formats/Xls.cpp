@@ -145,9 +145,7 @@ std::string readInChild(std::string_view bytes, const std::string& wanted) {
     return out;
 }
 
-}  // namespace
-
-Reading readXls(std::string_view bytes, const std::string& wanted) {
+Reading readXlsWith(std::string_view bytes, const std::string& wanted, bool inProcess) {
     Reading out;
     const std::string what = whatItIs(bytes);
     if (containerOf(bytes) != Container::CompoundFile || what != "an Excel 97-2003 workbook (.xls)") {
@@ -157,9 +155,7 @@ Reading readXls(std::string_view bytes, const std::string& wanted) {
         return out;
     }
     bank::ChildLimits limits;
-#ifdef KELVORAN_XLS_IN_PROCESS
-    limits.inProcess = true;
-#endif
+    limits.inProcess = inProcess;
     const auto answer = bank::runInChild([&] { return readInChild(bytes, wanted); }, limits);
     if (!answer) {
         out.error(0, answer.error() == bank::ChildFailure::TimedOut
@@ -195,5 +191,10 @@ Reading readXls(std::string_view bytes, const std::string& wanted) {
     rows.finish();
     return out;
 }
+
+}  // namespace
+
+Reading readXls(std::string_view bytes, const std::string& sheet) { return readXlsWith(bytes, sheet, false); }
+Reading readXlsInProcess(std::string_view bytes, const std::string& sheet) { return readXlsWith(bytes, sheet, true); }
 
 }  // namespace kelvoran::formats
