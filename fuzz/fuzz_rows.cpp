@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (decoded.error().message.empty() || decoded.error().line < 0) fault("a decoding error says nothing");
         return 0;
     }
-    if (bytes.find('\0') == std::string_view::npos && firstBadUtf8(decoded->text))
-        fault("decoded text is not UTF-8");
+    if (bytes.find('\0') == std::string_view::npos && firstBadUtf8(decoded->text)) fault("decoded text is not UTF-8");
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> cells(1);
     for (char c : decoded->text) {
@@ -61,7 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!r.questions.empty() && !layout) fault("questions without a header");
     for (const Question& q : r.questions) {
         const auto& row = rows[static_cast<std::size_t>(q.line - 1)];
-        const auto cell = [&](int c) { return c >= 0 && static_cast<std::size_t>(c) < row.size() ? row[static_cast<std::size_t>(c)] : std::string(); };
+        const auto cell = [&](int c) {
+            return c >= 0 && static_cast<std::size_t>(c) < row.size() ? row[static_cast<std::size_t>(c)]
+                                                                      : std::string();
+        };
         if (q.text != cell(layout->question)) fault("a question is not its row's question cell");
         for (std::size_t k = 0; k < 4; ++k)
             if (q.answers[k] != cell(layout->answers[k])) fault("an answer is not its row's cell");
