@@ -67,7 +67,7 @@ Guess guessFormat(std::string_view bytes, std::string_view encoding) {
         case Container::Ods:
             return {Format::Ods, "it is an OpenDocument spreadsheet"};
         case Container::CompoundFile:
-            return {Format::Xls, "it is an Excel 97-2003 compound file"};
+            return {Format::Xls, "it is a compound file, as Excel 97-2003 workbooks are"};
         case Container::Zip:
             return {std::nullopt, "it is a zip archive that holds no workbook"};
         case Container::None:

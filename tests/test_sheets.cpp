@@ -298,6 +298,24 @@ TEST(HostileWorkbooks, ARatioAboveTheLimitIsFineInASmallPart) {
     EXPECT_EQ(r.questions.size(), 19998u);
 }
 
+TEST(HostileWorkbooks, ASheetOfManyRowsIsReadInOnePass) {
+    // A few hundred bytes that an office suite would show as 200,000 rows of questions.
+    const Reading r = readOds(test::odsWithTableXml(
+        "<table:table-row><table:table-cell><text:p>Question</text:p></table:table-cell>"
+        "<table:table-cell><text:p>A</text:p></table:table-cell><table:table-cell><text:p>B</text:p></table:table-cell>"
+        "<table:table-cell><text:p>C</text:p></table:table-cell><table:table-cell><text:p>D</text:p></table:table-cell>"
+        "<table:table-cell><text:p>Key</text:p></table:table-cell></table:table-row>"
+        "<table:table-row "
+        "table:number-rows-repeated=\"200000\"><table:table-cell><text:p>Q?</text:p></table:table-cell>"
+        "<table:table-cell><text:p>a</text:p></table:table-cell><table:table-cell><text:p>b</text:p></table:table-cell>"
+        "<table:table-cell><text:p>c</text:p></table:table-cell><table:table-cell><text:p>d</text:p></table:table-cell>"
+        "<table:table-cell><text:p>b</text:p></table:table-cell></table:table-row>"));
+    EXPECT_FALSE(r.hasErrors()) << said(r);
+    ASSERT_EQ(r.questions.size(), 200000u);
+    EXPECT_EQ(r.questions.back().line, 200001);
+    EXPECT_EQ(r.questions.back().qno, "200000");
+}
+
 // ---- the tool ----------------------------------------------------------------------------
 
 TEST(WorkbooksInTheTool, MessagesNameTheSheetAndItsRow) {
