@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "bank/Child.h"
+#include "formats/Encoding.h"
 #include "formats/Formats.h"
 #include "formats/Rows.h"
 #include "formats/Workbook.h"
@@ -68,8 +69,12 @@ std::string cellText(const FreeXL_CellValue& cell) {
         case FREEXL_CELL_SST_TEXT:
         case FREEXL_CELL_DATE:
         case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME:
-            return cell.value.text_value ? cell.value.text_value : "";
+        case FREEXL_CELL_TIME: {
+            std::string text = cell.value.text_value ? cell.value.text_value : "";
+            // FreeXL gives UTF-8; a damaged file's bytes that are not are read as Windows-1252.
+            if (auto decoded = decodeText(text); decoded) text = std::move(decoded->text);
+            return text;
+        }
         default:
             return {};
     }

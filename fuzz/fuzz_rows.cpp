@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (decoded.error().message.empty() || decoded.error().line < 0) fault("a decoding error says nothing");
         return 0;
     }
-    if (bytes.find('\0') == std::string_view::npos && firstBadUtf8(decoded->text)) fault("decoded text is not UTF-8");
+    // Text with a NUL in it is no text, and every text reader refuses it whole.
+    if (decoded->text.find('\0') != std::string::npos) return 0;
+    if (firstBadUtf8(decoded->text)) fault("decoded text is not UTF-8");
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> cells(1);
     for (char c : decoded->text) {
