@@ -179,7 +179,11 @@ void appendQuoted(std::string& out, std::string_view field) {
 void appendField(std::string& out, std::string_view field) {
     if (!spreadsheetRuns(field)) return appendQuoted(out, field);
     // Written as text, so that a spreadsheet opening the file runs nothing; read back without it.
-    appendQuoted(out, "'" + std::string(field));
+    std::string guarded;
+    guarded.reserve(field.size() + 1);
+    guarded += '\'';
+    guarded += field;
+    appendQuoted(out, guarded);
 }
 
 }  // namespace

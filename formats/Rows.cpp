@@ -87,7 +87,14 @@ const std::string& cell(const std::vector<std::string>& cells, int column) {
                                                                           : kNoCell;
 }
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
+}
 
 std::string letter(int index) { return std::string(1, static_cast<char>('A' + index)); }
 
