@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Office Open XML workbooks (.xlsx): a sheet's cells as the sheet shows them, read one row at a time.
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "formats/Formats.h"
@@ -80,6 +83,111 @@ std::expected<std::vector<std::string>, std::string> sharedStringsOf(const ZipAr
     return strings;
 }
 
+// How a number format shows a number: as the general format does, or with a fixed count of
+// decimals, grouped in thousands, as a percentage. Dates and other formats are shown as general.
+struct NumberFormat {
+    bool general = true;
+    int decimals = 0;
+    bool thousands = false;
+    bool percent = false;
+};
+
+NumberFormat formatFromCode(std::string_view code) {
+    NumberFormat f;
+    std::string plain;  // the first section, without quoted texts, escapes and [colours]
+    for (std::size_t i = 0; i < code.size() && code[i] != ';'; ++i) {
+        const char c = code[i];
+        if (c == '"') {
+            const auto end = code.find('"', i + 1);
+            i = end == std::string_view::npos ? code.size() : end;
+        } else if (c == '[') {
+            const auto end = code.find(']', i + 1);
+            i = end == std::string_view::npos ? code.size() : end;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else {
+            plain += c;
+        }
+    }
+    if (plain.find_first_of("0#") == std::string::npos || plain.find_first_of("dDmMyYhHsSeE/") != std::string::npos)
+        return f;
+    f.general = false;
+    f.percent = plain.find('%') != std::string::npos;
+    f.thousands = plain.find(',') != std::string::npos;
+    if (const auto point = plain.find('.'); point != std::string::npos)
+        for (std::size_t i = point + 1; i < plain.size() && (plain[i] == '0' || plain[i] == '#'); ++i) ++f.decimals;
+    return f;
+}
+
+NumberFormat builtinFormat(int id) {
+    switch (id) {
+        case 1:
+            return formatFromCode("0");
+        case 2:
+            return formatFromCode("0.00");
+        case 3:
+            return formatFromCode("#,##0");
+        case 4:
+            return formatFromCode("#,##0.00");
+        case 9:
+            return formatFromCode("0%");
+        case 10:
+            return formatFromCode("0.00%");
+        default:
+            return {};
+    }
+}
+
+std::string formatted(double value, const NumberFormat& f) {
+    if (f.general) return shownNumber(value);
+    if (f.percent) value *= 100;
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15) return shownNumber(value);
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%.*f", f.decimals, value);
+    std::string out = text.data();
+    if (out == "-0" || out.find_first_not_of("-0.") == std::string::npos) out.erase(0, out.starts_with('-') ? 1 : 0);
+    if (f.thousands) {
+        const std::size_t start = out.starts_with('-') ? 1 : 0;
+        std::size_t end = out.find('.');
+        if (end == std::string::npos) end = out.size();
+        for (std::size_t at = end; at > start + 3; at -= 3) out.insert(at - 3, ",");
+    }
+    if (f.percent) out += '%';
+    return out;
+}
+
+// The number format of each cell style (a cell's s attribute), from the workbook's styles.
+std::vector<NumberFormat> stylesOf(const ZipArchive& zip) {
+    std::vector<NumberFormat> styles;
+    if (!zip.has("xl/styles.xml")) return styles;
+    XmlPart part(zip, "xl/styles.xml");
+    std::map<int, NumberFormat> custom;
+    bool inCellXfs = false;
+    const auto number = [](const std::string& s) {
+        int n = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+        return ec == std::errc{} && end == s.data() + s.size() ? n : -1;
+    };
+    while (true) {
+        const auto token = part.next();
+        if (token == QXmlStreamReader::Invalid) break;
+        if (token == QXmlStreamReader::StartElement) {
+            if (is(part, "numFmt"))
+                custom[number(part.attribute("numFmtId"))] = formatFromCode(part.attribute("formatCode"));
+            if (is(part, "cellXfs")) inCellXfs = true;
+            if (inCellXfs && is(part, "xf")) {
+                const int id = number(part.attribute("numFmtId"));
+                const auto found = custom.find(id);
+                styles.push_back(found != custom.end() ? found->second : builtinFormat(id));
+            }
+        } else if (token == QXmlStreamReader::EndElement && is(part, "cellXfs")) {
+            inCellXfs = false;
+        }
+    }
+    // Styles that cannot be read leave every number in the general format, as it is stored.
+    return part.error().empty() ? styles : std::vector<NumberFormat>{};
+}
+
 // "BC12" names column 54 (counted from 0); none when it names no column.
 std::optional<std::size_t> columnOf(std::string_view reference) {
     std::size_t column = 0;
@@ -98,7 +206,7 @@ std::optional<std::size_t> columnOf(std::string_view reference) {
 
 // What a cell shows, from its type and its stored value.
 std::string shown(const std::string& type, const std::string& value, const std::string& inlineText,
-                  const std::vector<std::string>& strings, bool& bad) {
+                  const std::vector<std::string>& strings, const NumberFormat& format, bool& bad) {
     if (type == "s") {
         std::size_t index = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
@@ -115,7 +223,7 @@ std::string shown(const std::string& type, const std::string& value, const std::
     double number = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (ec != std::errc{} || end != value.data() + value.size()) return value;
-    return shownNumber(number);
+    return formatted(number, format);
 }
 
 }  // namespace
@@ -145,6 +253,8 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
         return fileError("the workbook names the sheet \"" + sheet.name + "\" but does not hold it; is it damaged?");
     auto strings = sharedStringsOf(*zip, sharedPath);
     if (!strings) return fileError(strings.error());
+    const std::vector<NumberFormat> styles = stylesOf(*zip);
+    const NumberFormat general;
     out.place = sheet.name;
 
     RowReader rows(out);
@@ -153,6 +263,7 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
     long line = 0;
     std::size_t column = 0;
     std::string type, value, inlineText;
+    std::size_t style = 0;
     bool inValue = false, inInline = false, inPhonetic = false;
     int inText = 0;
     while (true) {
@@ -169,6 +280,9 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
             } else if (is(part, "c")) {
                 if (const auto c = columnOf(part.attribute("r"))) column = *c;
                 type = part.attribute("t");
+                const std::string s = part.attribute("s");
+                style = 0;
+                std::from_chars(s.data(), s.data() + s.size(), style);
                 value.clear();
                 inlineText.clear();
             } else if (is(part, "v")) {
@@ -185,7 +299,8 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
                 rows.add(line, cells);
             } else if (is(part, "c")) {
                 bool bad = false;
-                std::string text = shown(type, value, inlineText, *strings, bad);
+                std::string text =
+                    shown(type, value, inlineText, *strings, style < styles.size() ? styles[style] : general, bad);
                 if (bad) {
                     out.error(line, "a cell names the shared string \"" + value +
                                         "\", which the workbook does not hold; is it damaged?");

@@ -139,6 +139,32 @@ TEST(Workbooks, XlsxCellsAreReadAsTheSheetShowsThem) {
     EXPECT_EQ(r.questions[1].correct, "0");
 }
 
+TEST(Workbooks, XlsxNumbersAreShownInTheirCellsFormat) {
+    // What a teacher types as 50%, 3.50 or 1,250 is stored as a number with a format.
+    const std::string styles =
+        "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"0.0%\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"&quot;EUR &quot;#,##0.00;[Red]-#,##0.00\"/>"
+        "<numFmt numFmtId=\"166\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts>"
+        "<cellStyleXfs><xf numFmtId=\"10\"/></cellStyleXfs>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"9\"/><xf numFmtId=\"2\"/><xf numFmtId=\"3\"/>"
+        "<xf numFmtId=\"164\"/><xf numFmtId=\"165\"/><xf numFmtId=\"166\"/></cellXfs></styleSheet>";
+    const auto inline_ = [](const char* text) {
+        return std::string("<c t=\"inlineStr\"><is><t>") + text + "</t></is></c>";
+    };
+    const std::string rows = "<row r=\"1\">" + inline_("Question") + inline_("A") + inline_("B") + inline_("C") +
+                             inline_("D") + inline_("Key") + inline_("Price") + inline_("Date") +
+                             "</row><row r=\"2\">" + inline_("Q?") +
+                             "<c s=\"1\"><v>0.5</v></c><c s=\"2\"><v>3.5</v></c><c s=\"3\"><v>1250</v></c>"
+                             "<c s=\"4\"><v>0.125</v></c><c s=\"0\"><v>2</v></c><c s=\"5\"><v>-1234.5</v></c>"
+                             "<c s=\"6\"><v>46000</v></c></row>";
+    const Reading r = readXlsx(test::xlsxWithSheetXml(rows, {}, styles));
+    ASSERT_EQ(r.questions.size(), 1u) << said(r);
+    EXPECT_EQ(r.questions[0].answers, (std::array<std::string, 4>{"50%", "3.50", "1,250", "12.5%"}));
+    EXPECT_EQ(r.questions[0].correct, "1");
+    // Formats it does not show as the sheet does (a currency, a date) are read without a fault.
+    EXPECT_EQ(said(r).find("error"), std::string::npos) << said(r);
+}
+
 TEST(Workbooks, OdsCellsAreReadAsTheSheetShowsThem) {
     // Repeated cells and rows, spaces and tabs as elements, paragraphs as lines, spans joined,
     // a comment left out, repeated empty rows as an office suite writes them at the end.

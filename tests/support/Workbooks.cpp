@@ -170,12 +170,15 @@ std::string xlsxOf(const std::vector<SheetRows>& sheets) {
     return zipOf(parts);
 }
 
-std::string xlsxWithSheetXml(const std::string& sheetData, const std::string& sharedStrings) {
-    return zipOf({{"[Content_Types].xml", kXlsxTypes},
-                  {"xl/workbook.xml", xlsxWorkbook({"Questions"})},
-                  {"xl/_rels/workbook.xml.rels", xlsxRelations(1)},
-                  {"xl/sharedStrings.xml", sharedStringsOf(sharedStrings)},
-                  {"xl/worksheets/sheet1.xml", xlsxSheet(sheetData)}});
+std::string xlsxWithSheetXml(const std::string& sheetData, const std::string& sharedStrings,
+                             const std::string& styles) {
+    std::vector<std::pair<std::string, std::string>> parts{{"[Content_Types].xml", kXlsxTypes},
+                                                           {"xl/workbook.xml", xlsxWorkbook({"Questions"})},
+                                                           {"xl/_rels/workbook.xml.rels", xlsxRelations(1)},
+                                                           {"xl/sharedStrings.xml", sharedStringsOf(sharedStrings)},
+                                                           {"xl/worksheets/sheet1.xml", xlsxSheet(sheetData)}};
+    if (!styles.empty()) parts.emplace_back("xl/styles.xml", styles);
+    return zipOf(parts);
 }
 
 std::string odsOf(const std::vector<SheetRows>& sheets) {

@@ -19,8 +19,10 @@ struct SheetRows {
 // .xlsx: every text a shared string; a cell that reads as a number stored as a number, as an
 // office suite stores it.
 std::string xlsxOf(const std::vector<SheetRows>& sheets);
-// The same workbook with a sheet's XML as given (for cells of every kind).
-std::string xlsxWithSheetXml(const std::string& sheetData, const std::string& sharedStrings = {});
+// The same workbook with a sheet's XML as given (for cells of every kind), and its styles'
+// xl/styles.xml when given.
+std::string xlsxWithSheetXml(const std::string& sheetData, const std::string& sharedStrings = {},
+                             const std::string& styles = {});
 
 // .ods: each cell one paragraph; a cell that reads as a number a float cell.
 std::string odsOf(const std::vector<SheetRows>& sheets);
