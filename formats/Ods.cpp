@@ -100,7 +100,9 @@ Reading readOds(std::string_view bytes, const std::string& wanted) {
             }
             if (inTable && is(part, "table")) {
                 inTable = false;
-                break;  // the sheet is read; the rest of the workbook is not needed
+                // The sheet is read; the rest of the workbook is needed only for the names of
+                // its other sheets, when this one had no header.
+                if (rows.layout()) break;
             } else if (inTable && is(part, "table-row")) {
                 const bool empty = std::ranges::all_of(cells, [](const std::string& c) { return c.empty(); });
                 if (empty) {
@@ -144,6 +146,7 @@ Reading readOds(std::string_view bytes, const std::string& wanted) {
         if (const auto chosen = chooseSheet(names, wanted); !chosen) return fileError(chosen.error());
     }
     rows.finish();
+    pointAtOtherSheets(out, names, out.place, wanted);
     return out;
 }
 

@@ -238,6 +238,16 @@ std::expected<std::size_t, std::string> chooseSheet(const std::vector<std::strin
     return std::unexpected("the workbook has no sheet \"" + wanted + "\"; its sheets are " + names);
 }
 
+void pointAtOtherSheets(Reading& out, const std::vector<std::string>& sheets, const std::string& read,
+                        const std::string& wanted) {
+    if (!wanted.empty() || !out.questions.empty() || !out.hasErrors() || sheets.size() < 2) return;
+    std::string others;
+    for (const std::string& s : sheets)
+        if (s != read) others += (others.empty() ? "\"" : ", \"") + s + "\"";
+    out.warning(0, "the sheet \"" + read + "\" was read, the first of the workbook; its others are " + others +
+                       ": --sheet names the one to read");
+}
+
 std::string shownNumber(double value) {
     if (!std::isfinite(value)) return {};
     if (value == std::trunc(value) && std::fabs(value) < 1e15) {

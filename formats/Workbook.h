@@ -92,6 +92,10 @@ std::string toUtf8(QStringView s);
 // The sheet that `wanted` names, or the first; the error lists the sheets there are.
 std::expected<std::size_t, std::string> chooseSheet(const std::vector<std::string>& sheets, const std::string& wanted);
 
+// When the sheet read has no header and the workbook has other sheets, a line that names them.
+void pointAtOtherSheets(Reading& out, const std::vector<std::string>& sheets, const std::string& read,
+                        const std::string& wanted);
+
 // A number as a sheet shows it in its general format: "3", not "3.0"; "0.5"; "2.6", not 2.6000000000000001.
 std::string shownNumber(double value);
 

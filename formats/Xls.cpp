@@ -194,6 +194,7 @@ Reading readXlsWith(std::string_view bytes, const std::string& wanted, bool inPr
         }
     }
     rows.finish();
+    pointAtOtherSheets(out, names, out.place, wanted);
     return out;
 }
 

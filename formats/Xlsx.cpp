@@ -331,6 +331,7 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
         return out;
     }
     rows.finish();
+    pointAtOtherSheets(out, names, sheet.name, wanted);
     return out;
 }
 

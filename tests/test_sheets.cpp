@@ -224,8 +224,11 @@ TEST(Workbooks, TheFirstSheetOrTheOneNamed) {
         SCOPED_TRACE(name);
         const Reading first = readAs(format, bytes);
         EXPECT_EQ(first.place, "Notes");
-        ASSERT_EQ(first.problems.size(), 1u) << said(first);
+        ASSERT_EQ(first.problems.size(), 2u) << said(first);
         EXPECT_NE(first.problems[0].message.find("no row reads as a header row"), std::string::npos);
+        EXPECT_EQ(first.problems[1].message,
+                  "the sheet \"Notes\" was read, the first of the workbook; its others are \"Questions\": --sheet "
+                  "names the one to read");
         const Reading named = readAs(format, bytes, ReadOptions{{}, "Questions"});
         EXPECT_EQ(named.place, "Questions");
         ASSERT_EQ(named.questions.size(), 1u) << said(named);
