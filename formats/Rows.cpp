@@ -231,7 +231,9 @@ void RowReader::add(long line, const std::vector<std::string>& cells) {
             if (!trimBlanks(cells[i]).empty()) lastNamed = static_cast<int>(i);
         for (int column : l.ignored) {
             if (column > lastNamed) continue;
-            m_out.warning(line, "the " + columnName(l, column) + " column is ignored");
+            m_out.warning(line, trimBlanks(cell(cells, column)).empty()
+                                    ? "column " + std::to_string(column + 1) + ", which has no name, is ignored"
+                                    : "the " + columnName(l, column) + " column is ignored");
         }
         for (int column : l.pictures)
             m_out.warning(line, "the " + columnName(l, column) +

@@ -214,6 +214,13 @@ TEST(CsvLayout, AHeaderItCannotReadNamesWhatIsMissing) {
     }
 }
 
+TEST(CsvLayout, AColumnWithoutANameIsNamedByItsPlaceUnlessItTrailsEmpty) {
+    const Reading r = readCsv(",Question,A,B,C,D,Correct,,\n1,Q?,a,b,c,d,A,,\n");
+    ASSERT_EQ(r.questions.size(), 1u) << said(r);
+    ASSERT_EQ(r.problems.size(), 1u) << said(r);
+    EXPECT_EQ(r.problems[0].message, "column 1, which has no name, is ignored");
+}
+
 TEST(CsvLayout, TwoColumnsForOneThingIsAnError) {
     const Reading r = readCsv("Question,A,B,C,D,Correct,Correct answer\nQ?,a,b,c,d,A,B\n");
     ASSERT_TRUE(r.hasErrors());
