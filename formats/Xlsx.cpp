@@ -150,7 +150,7 @@ std::string formatted(double value, const NumberFormat& f) {
         const std::size_t start = out.starts_with('-') ? 1 : 0;
         std::size_t end = out.find('.');
         if (end == std::string::npos) end = out.size();
-        for (std::size_t at = end; at > start + 3; at -= 3) out.insert(at - 3, ",");
+        for (std::size_t at = end; at > start + 3; at -= 3) out.insert(at - 3, 1, ',');
     }
     if (f.percent) out += '%';
     return out;
