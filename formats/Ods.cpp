@@ -19,7 +19,8 @@ bool is(XmlPart& part, const char* name) { return part.xml().name() == QLatin1St
 long repeats(const std::string& value) {
     long n = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-    return ec == std::errc{} && end == value.data() + value.size() && n > 0 ? n : 1;
+    // No count past a sheet's rows means anything, and a larger one would only overflow.
+    return ec == std::errc{} && end == value.data() + value.size() && n > 0 ? std::min(n, kMostRows + 1) : 1;
 }
 
 }  // namespace
@@ -106,7 +107,7 @@ Reading readOds(std::string_view bytes, const std::string& wanted) {
             } else if (inTable && is(part, "table-row")) {
                 const bool empty = std::ranges::all_of(cells, [](const std::string& c) { return c.empty(); });
                 if (empty) {
-                    line += rowRepeats;
+                    line = std::min(line + rowRepeats, kMostRows);
                     continue;
                 }
                 for (long k = 0; k < rowRepeats; ++k) {

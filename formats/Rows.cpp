@@ -379,6 +379,16 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
     }
     const Right right = readRight(correct, q.answers, l);
     if (right.readings.size() == 1) {
+        m_text += q.text.size() + q.answers[0].size() + q.answers[1].size() + q.answers[2].size() + q.answers[3].size();
+        if (m_text > m_mostText) {
+            m_out.error(line, "the questions up to this row hold more than " +
+                                  (m_mostText >= (std::size_t{1} << 20) ? std::to_string(m_mostText >> 20) + " MB"
+                                                                        : std::to_string(m_mostText) + " bytes") +
+                                  " of text, far more than any bank (100,000 questions are about 20 MB); the rest "
+                                  "is not read");
+            m_refused = true;
+            return;
+        }
         q.correct = std::to_string(right.readings[0]);
         q.qno = l.qno >= 0 ? cell(cells, l.qno) : std::to_string(m_out.questions.size() + 1);
         m_out.questions.push_back(std::move(q));

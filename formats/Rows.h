@@ -41,8 +41,12 @@ class RowReader {
 public:
     // Rows above the header that are passed over, at most; a table without a header in them is refused.
     static constexpr int kTitleRows = 50;
+    // The text that the questions of one table may hold together: far more than any bank (a
+    // bank of 100,000 questions holds about 20 MB), and a bound on what a workbook that repeats
+    // a long text in many cells can make of a small file.
+    static constexpr std::size_t kMostText = std::size_t{512} << 20;
 
-    explicit RowReader(Reading& out) : m_out(out) {}
+    explicit RowReader(Reading& out, std::size_t mostText = kMostText) : m_out(out), m_mostText(mostText) {}
 
     // One row, at its line in a CSV file or its number in a sheet; trailing cells may be absent.
     void add(long line, const std::vector<std::string>& cells);
@@ -57,6 +61,8 @@ private:
     Reading& m_out;
     std::optional<Layout> m_layout;
     int m_rowsSeen = 0;
+    std::size_t m_mostText;
+    std::size_t m_text = 0;
     bool m_refused = false;
     HeaderReading m_nearest;
     long m_nearestLine = 0;

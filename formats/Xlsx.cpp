@@ -16,6 +16,8 @@ namespace {
 
 // Cells beyond it are no part of a question table, and would only cost memory.
 constexpr std::size_t kMostColumns = 1024;
+// The rows a sheet can have in the office suites.
+constexpr long kMostRows = 1L << 20;
 
 bool is(XmlPart& part, const char* name) { return part.xml().name() == QLatin1StringView(name); }
 
@@ -275,6 +277,11 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
                 long number = 0;
                 const auto [end, ec] = std::from_chars(r.data(), r.data() + r.size(), number);
                 line = ec == std::errc{} && end == r.data() + r.size() && number > line ? number : line + 1;
+                if (line > kMostRows) {
+                    out.error(kMostRows,
+                              "the sheet has a row past the 1,048,576 rows a sheet can have; is it damaged?");
+                    return out;
+                }
                 cells.clear();
                 column = 0;
             } else if (is(part, "c")) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/Formats.h"
+#include "formats/Rows.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
 #include "tests/support/Workbooks.h"
@@ -343,6 +344,49 @@ TEST(HostileWorkbooks, ASheetOfManyRowsIsReadInOnePass) {
     ASSERT_EQ(r.questions.size(), 200000u);
     EXPECT_EQ(r.questions.back().line, 200001);
     EXPECT_EQ(r.questions.back().qno, "200000");
+}
+
+TEST(HostileWorkbooks, RepeatsAndRowNumbersCannotRunPastASheet) {
+    const std::string header =
+        "<row r=\"1\"><c t=\"inlineStr\"><is><t>Question</t></is></c><c t=\"inlineStr\"><is><t>A</t></is></c>"
+        "<c t=\"inlineStr\"><is><t>B</t></is></c><c t=\"inlineStr\"><is><t>C</t></is></c>"
+        "<c t=\"inlineStr\"><is><t>D</t></is></c><c t=\"inlineStr\"><is><t>Key</t></is></c></row>";
+    const struct {
+        const char* name;
+        Format format;
+        std::string bytes;
+        std::string says;  // empty: read without an error
+    } cases[] = {
+        {"a row number past the last row", Format::Xlsx,
+         test::xlsxWithSheetXml(header + "<row r=\"9223372036854775807\"/><row/>"), "past the 1,048,576 rows"},
+        // Empty rows repeated past any count add up to the sheet's end, and no further.
+        {"empty rows repeated past any count", Format::Ods,
+         test::odsWithTableXml(
+             "<table:table-row table:number-rows-repeated=\"9223372036854775807\"><table:table-cell/></table:table-row>"
+             "<table:table-row table:number-rows-repeated=\"9223372036854775807\"><table:table-cell/></table:table-row>"
+             "<table:table-row><table:table-cell><text:p>x</text:p></table:table-cell></table:table-row>"),
+         "past the 1,048,576 rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading r = readAs(c.format, c.bytes);
+        EXPECT_NE(said(r).find(c.says), std::string::npos) << said(r);
+        EXPECT_TRUE(r.questions.empty());
+    }
+}
+
+TEST(HostileWorkbooks, TheTextOfATableIsBounded) {
+    // A long text repeated in many cells of a small workbook: the reader stops at its bound.
+    Reading r;
+    RowReader rows(r, 1000);
+    rows.add(1, {"Question", "A", "B", "C", "D", "Key"});
+    const std::vector<std::string> row{std::string(100, 'q') + "?", "a", "b", "c", "d", "A"};
+    for (long line = 2; line < 100; ++line) rows.add(line, row);
+    rows.finish();
+    EXPECT_EQ(r.questions.size(), 9u);
+    ASSERT_EQ(r.problems.size(), 1u) << said(r);
+    EXPECT_EQ(r.problems[0].line, 11);
+    EXPECT_NE(r.problems[0].message.find("more than 1000 bytes of text"), std::string::npos) << r.problems[0].message;
 }
 
 // ---- the tool ----------------------------------------------------------------------------
