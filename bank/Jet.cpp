@@ -5,13 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <utility>
-
-#ifndef KELVORAN_READER_FROM_BINDIR
-#define KELVORAN_READER_FROM_BINDIR "../lib/kelvoran"
-#endif
 
 namespace kelvoran::bank {
 namespace {
@@ -22,22 +17,6 @@ using toolkit::DataError;
 // on 1..99), and as many again for a row past them.
 constexpr long long kWindow = 100;
 constexpr const char* kReaderName = "kelvoran-access-reader";
-
-// The reader program, found as the cues are, relative to the running program: beside it (the
-// quiz in its program folder, and everything in the build folder's top), in the program folder
-// seen from the folder of commands (the bank tool), or one folder up (the build folder's
-// programs and tests in their subfolders).
-std::optional<std::string> readerProgram() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::nullopt;
-    const auto here = self.parent_path();
-    for (const auto& candidate :
-         {here / kReaderName, here / KELVORAN_READER_FROM_BINDIR / kReaderName, here.parent_path() / kReaderName}) {
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return std::nullopt;
-}
 
 // "5" or "0.3": whole seconds, or seconds to a tenth.
 std::string seconds(std::chrono::milliseconds time) {
@@ -82,7 +61,7 @@ std::expected<JetSummary, DataError> request(const JetRequest& want, const Sandb
             return std::unexpected(DataError{want.path, kJetDamaged});
         }
     }
-    const auto program = readerProgram();
+    const auto program = programOfOurs(kReaderName);
     if (!program)
         return std::unexpected(DataError{
             want.path, std::string("this program's Access reader (") + kReaderName + ") is not installed beside it"});

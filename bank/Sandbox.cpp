@@ -11,7 +11,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
+
+#ifndef KELVORAN_PROGRAMS_FROM_BINDIR
+#define KELVORAN_PROGRAMS_FROM_BINDIR "../lib/kelvoran"
+#endif
 
 extern char** environ;
 
@@ -42,12 +47,15 @@ void confineThisProcess(std::size_t maxMemory) {
 
 namespace {
 
+// Where a sandboxed program finds the file it is given.
+constexpr int kInputFile = 3;
+
 // The spawn's settings, released however the start ends.
 struct SpawnSettings {
     posix_spawn_file_actions_t actions{};
     posix_spawnattr_t attributes{};
     bool ready = false;
-    SpawnSettings(int out) {
+    SpawnSettings(int out, int input) {
         if (posix_spawn_file_actions_init(&actions) != 0) return;
         if (posix_spawnattr_init(&attributes) != 0) {
             posix_spawn_file_actions_destroy(&actions);
@@ -58,7 +66,8 @@ struct SpawnSettings {
         ready = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
                 posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO) == 0 &&
                 posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
-                posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0;
+                (input < 0 || posix_spawn_file_actions_adddup2(&actions, input, kInputFile) == 0) &&
+                posix_spawn_file_actions_addclosefrom_np(&actions, input < 0 ? kInputFile : kInputFile + 1) == 0;
         // The caller's blocked signals and handlers stay with the caller.
         sigset_t none;
         sigemptyset(&none);
@@ -80,7 +89,7 @@ struct SpawnSettings {
 
 std::expected<void, SandboxFailure> runSandboxed(const std::string& program, const std::vector<std::string>& arguments,
                                                  const SandboxLimits& limits,
-                                                 const std::function<bool(std::string_view)>& consume) {
+                                                 const std::function<bool(std::string_view)>& consume, int input) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(SandboxFailure::NoProcess);
     std::vector<char*> argv;
@@ -89,7 +98,7 @@ std::expected<void, SandboxFailure> runSandboxed(const std::string& program, con
     argv.push_back(nullptr);
     pid_t pid = -1;
     {
-        SpawnSettings settings(fds[1]);
+        SpawnSettings settings(fds[1], input);
         if (!settings.ready ||
             posix_spawn(&pid, program.c_str(), &settings.actions, &settings.attributes, argv.data(), environ) != 0)
             pid = -1;
@@ -140,6 +149,18 @@ std::expected<void, SandboxFailure> runSandboxed(const std::string& program, con
     if (failure) return std::unexpected(*failure);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::unexpected(SandboxFailure::Crashed);
     return {};
+}
+
+std::optional<std::string> programOfOurs(std::string_view name) {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    const auto here = self.parent_path();
+    for (const auto& candidate :
+         {here / name, here / KELVORAN_PROGRAMS_FROM_BINDIR / name, here.parent_path() / name}) {
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return std::nullopt;
 }
 
 }  // namespace kelvoran::bank

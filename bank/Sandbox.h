@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,13 +42,19 @@ bool sanitized();
 
 // Starts `program` with `arguments` as a fresh process (posix_spawn: nothing of the caller's
 // threads or locks comes along), its standard input and error on /dev/null and no other file of
-// the caller open, and hands what it writes on its standard output to `consume` as it comes;
-// `consume` returns false to refuse it. Blocks until the program ends, the deadline passes or the
-// answer grows past its limit, whichever comes first; the program is always reaped. It succeeds
-// only when the program exits with status 0.
+// the caller open but `input`, which it finds as its file descriptor 3, and hands what it writes
+// on its standard output to `consume` as it comes; `consume` returns false to refuse it. Blocks
+// until the program ends, the deadline passes or the answer grows past its limit, whichever comes
+// first; the program is always reaped. It succeeds only when the program exits with status 0.
 std::expected<void, SandboxFailure> runSandboxed(const std::string& program, const std::vector<std::string>& arguments,
                                                  const SandboxLimits& limits,
-                                                 const std::function<bool(std::string_view)>& consume);
+                                                 const std::function<bool(std::string_view)>& consume, int input = -1);
+
+// The program of ours named `name` (a reader that runs in the sandbox), found as the cues are,
+// relative to the running program: beside it (the quiz in its program folder, and everything in
+// the build folder's top), in the program folder seen from the folder of commands (the bank
+// tool), or one folder up (the build folder's programs and tests in their subfolders).
+std::optional<std::string> programOfOurs(std::string_view name);
 
 // The sandboxed program's own first step: caps its address space at `maxMemory` bytes (0 for
 // none, and none under the sanitizers) and turns off core dumps.

@@ -31,8 +31,9 @@ namespace {
 using namespace formats;
 
 constexpr std::string_view kUsage =
-    "usage: kelvoran-bank import [--format F] [--strict] [--force] INPUT -o BANK.sqlite\n"
-    "       kelvoran-bank check [--format F] [--strict] BANK-OR-INPUT\n"
+    "usage: kelvoran-bank import [--format F] [--encoding E] [--sheet S] [--strict] [--force] INPUT\n"
+    "                            -o BANK.sqlite\n"
+    "       kelvoran-bank check [--format F] [--encoding E] [--sheet S] [--strict] BANK-OR-INPUT\n"
     "       kelvoran-bank export --format text|csv|aiken|gift [--force] BANK -o OUTPUT\n"
     "       kelvoran-bank --help | --version\n";
 
@@ -51,7 +52,10 @@ constexpr std::string_view kHelp =
     "  export   writes BANK as text, csv, aiken or gift; importing that gives the same bank\n"
     "\n"
     "  --format F  the input's format for import and check: text, csv, aiken, gift,\n"
-    "              moodle-xml, sqlite or mdb; without it the content decides\n"
+    "              moodle-xml, sqlite, mdb, xlsx, ods or xls; without it the content decides\n"
+    "  --encoding E  a text input's encoding (ISO-8859-2, CP850 ...); without it UTF-8,\n"
+    "              UTF-16 with its mark, or else Windows-1252\n"
+    "  --sheet S   the sheet of a workbook to read; without it the first\n"
     "  -o FILE     the file to write; \"-\" writes an export to standard output\n"
     "  --force     replace an existing output that is not a question bank\n"
     "  --strict    take a file whole or not at all: every question left out is an error\n"
@@ -69,6 +73,7 @@ enum class Command { Import, Check, Export };
 struct Options {
     Command command = Command::Check;
     std::optional<Format> format;
+    ReadOptions reading;
     std::string input;
     std::optional<std::string> output;
     bool force = false;
@@ -116,6 +121,16 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
             if (!v) return std::unexpected(v.error());
             o.format = formatNamed(*v);
             if (!o.format) return std::unexpected("unknown format \"" + std::string(*v) + "\"");
+        } else if (a == "--encoding" || a.starts_with("--encoding=")) {
+            auto v = value("--encoding");
+            if (!v) return std::unexpected(v.error());
+            if (v->empty()) return std::unexpected("--encoding needs a name");
+            o.reading.encoding = std::string(*v);
+        } else if (a == "--sheet" || a.starts_with("--sheet=")) {
+            auto v = value("--sheet");
+            if (!v) return std::unexpected(v.error());
+            if (v->empty()) return std::unexpected("--sheet needs a name");
+            o.reading.sheet = std::string(*v);
         } else if (a == "-o" || a == "--output" || a.starts_with("--output=")) {
             auto v = value(a == "-o" ? "-o" : "--output");
             if (!v) return std::unexpected(v.error());
@@ -133,7 +148,7 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
     if (o.command == Command::Export && o.strict) return std::unexpected("--strict is for import and check");
     if (o.command == Command::Export) {
         if (!o.format) return std::unexpected("export needs --format text, csv, aiken or gift");
-        if (isDatabase(*o.format) || *o.format == Format::MoodleXml)
+        if (isDatabase(*o.format) || isWorkbook(*o.format) || *o.format == Format::MoodleXml)
             return std::unexpected("export writes text, csv, aiken or gift, not " + std::string(nameOf(*o.format)));
     }
     if (o.output && *o.output == "-" && o.command == Command::Import)
@@ -144,6 +159,11 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
 // A file as messages name it: "-" is standard input, and no name can break a line or reach the
 // terminal as a control sequence.
 std::string shown(const std::string& path) { return path == "-" ? "standard input" : printable(path); }
+
+// The file, and the sheet of a workbook that its lines count in: "quiz.xlsx:Questions".
+std::string shown(const std::string& path, const Reading& r) {
+    return r.place.empty() ? shown(path) : shown(path) + ":" + r.place;
+}
 
 // Prints the problems about the bank as a whole first, then the others sorted by where they are.
 // Every one of the first kind and every skipped question is named; of the others at most 100,
@@ -221,7 +241,7 @@ std::expected<Loaded, int> load(const Options& o, bool quizChecks) {
         return std::unexpected(1);
     }
     Format format = Format::Text;
-    const Guess guess = guessFormat(input->bytes);
+    const Guess guess = guessFormat(input->bytes, o.reading.encoding);
     if (o.format) {
         format = *o.format;
         if (!isDatabase(format) && guess.format && isDatabase(*guess.format)) {
@@ -236,7 +256,7 @@ std::expected<Loaded, int> load(const Options& o, bool quizChecks) {
                   << ")\n";
     } else {
         std::cerr << "kelvoran-bank: cannot tell the format of " << shown(o.input) << ": " << guess.reason
-                  << "; name it with --format text, csv, aiken, gift, moodle-xml, sqlite or mdb\n";
+                  << "; name it with --format text, csv, aiken, gift, moodle-xml, sqlite, mdb, xlsx, ods or xls\n";
         return std::unexpected(2);
     }
     Loaded loaded;
@@ -249,7 +269,7 @@ std::expected<Loaded, int> load(const Options& o, bool quizChecks) {
         input->bytes.clear();
         loaded.reading = readDatabase(o.input);
     } else {
-        loaded.reading = readAs(format, input->bytes);
+        loaded.reading = readAs(format, input->bytes, o.reading);
         skipUnplayable(loaded.reading);
     }
     if (o.strict) {
@@ -281,7 +301,7 @@ int runImport(const Options& o) {
     auto loaded = load(o, true);
     if (!loaded) return loaded.error();
     const Reading& r = loaded->reading;
-    report(r.problems, shown(o.input), std::cerr);
+    report(r.problems, shown(o.input, r), std::cerr);
     if (r.hasErrors()) {
         const auto errors =
             std::ranges::count_if(r.problems, [](const Problem& p) { return p.severity == Severity::Error; });
@@ -309,7 +329,7 @@ int runCheck(const Options& o) {
     auto loaded = load(o, true);
     if (!loaded) return loaded.error();
     const Reading& r = loaded->reading;
-    report(r.problems, shown(o.input), std::cout);
+    report(r.problems, shown(o.input, r), std::cout);
     if (r.hasErrors()) return 1;
     // What an import would write, when it would leave questions out.
     if (r.questions.empty() && r.skipped() > 0) {
@@ -342,14 +362,14 @@ int runExport(const Options& o) {
     if (!loaded) return loaded.error();
     const Reading& r = loaded->reading;
     if (r.hasErrors()) {
-        report(r.problems, shown(o.input), std::cerr);
+        report(r.problems, shown(o.input, r), std::cerr);
         return 1;
     }
     // An input file's questions that the quiz cannot play are not written either, and named.
     std::vector<Problem> skipped;
     std::ranges::copy_if(r.problems, std::back_inserter(skipped),
                          [](const Problem& p) { return p.severity == Severity::Skipped; });
-    report(skipped, shown(o.input), std::cerr);
+    report(skipped, shown(o.input, r), std::cerr);
     const auto text = writeAs(*o.format, r.questions);
     if (!text) {
         report(text.error(), shown(o.input), std::cerr);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// CSV as RFC 4180 gives it, with a header row naming the bank's fields, as spreadsheets save it.
+// CSV as RFC 4180 gives it, as spreadsheets save it: a header row read by meaning, then a question a row.
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 
 #include "bank/Fields.h"
 #include "formats/Formats.h"
+#include "formats/Rows.h"
 #include "formats/Texts.h"
 
 namespace kelvoran::formats {
@@ -71,80 +71,61 @@ std::expected<Record, Problem> nextRecord(std::string_view s, std::size_t& at, l
     }
 }
 
-std::string lower(std::string_view s) {
-    std::string out(trimBlanks(s));
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+// A text that a spreadsheet would run as a formula, or whose first character it would take:
+// "=", "+", "-", "@", a tab or a CR first, or an apostrophe before such a text.
+bool spreadsheetRuns(std::string_view s) {
+    while (s.starts_with('\'')) s.remove_prefix(1);
+    return !s.empty() && (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@' || s[0] == '\t' || s[0] == '\r');
 }
 
-// The column of each field of the bank in the header, -1 when absent.
-using Columns = std::array<int, bank::kFields.size()>;
-
-struct Header {
-    char separator = ',';
-    Columns columns{};
-    std::vector<std::string> unknown;
-    std::vector<std::string> repeated;
-    int known = 0;
-};
-
-Header readHeader(std::string_view s, char separator) {
-    Header h;
-    h.separator = separator;
-    h.columns.fill(-1);
-    std::size_t at = 0;
-    long line = 1;
-    auto record = nextRecord(s, at, line, separator);
-    if (!record) return h;
-    for (std::size_t i = 0; i < record->fields.size(); ++i) {
-        const std::string name = lower(record->fields[i]);
-        bool found = false;
-        for (std::size_t f = 0; f < bank::kFields.size(); ++f) {
-            if (lower(bank::kFields[f]) != name) continue;
-            found = true;
-            if (h.columns[f] >= 0) {
-                h.repeated.push_back(record->fields[i]);
-            } else {
-                h.columns[f] = static_cast<int>(i);
-                ++h.known;
-            }
-        }
-        if (!found && !name.empty()) h.unknown.push_back(record->fields[i]);
-    }
-    return h;
+// The apostrophe that the writer (or a spreadsheet's user) puts before such a text taken off again.
+void withoutGuard(std::string& field) {
+    if (field.starts_with('\'') && spreadsheetRuns(std::string_view(field).substr(1))) field.erase(0, 1);
 }
 
-// The separator is the one that makes the first line a header of the bank's fields.
-std::optional<Header> findHeader(std::string_view s) {
-    std::optional<Header> best;
+// The separator that makes one of the first records a header: the one that finds it first.
+char findSeparator(std::string_view s) {
+    char best = ',';
+    long bestLine = 0;
+    int bestFound = -1;
     for (char separator : {',', ';', '\t'}) {
-        Header h = readHeader(s, separator);
-        if (!best || h.known > best->known) best = h;
+        std::size_t at = 0;
+        long line = 1;
+        int found = 0;
+        for (int n = 0; n < RowReader::kTitleRows && at < s.size(); ++n) {
+            auto record = nextRecord(s, at, line, separator);
+            if (!record) break;
+            const HeaderReading h = readHeader(record->fields);
+            if (h.layout) {
+                if (bestLine == 0 || record->line < bestLine) {
+                    best = separator;
+                    bestLine = record->line;
+                }
+                break;
+            }
+            found = std::max(found, h.found);
+        }
+        if (bestLine == 0 && found > bestFound) {
+            best = separator;
+            bestFound = found;
+        }
     }
     return best;
-}
-
-bool hasRequiredFields(const Header& h) {
-    for (std::size_t f = 0; f < bank::kFields.size(); ++f)
-        if (static_cast<bank::Field>(f) != bank::Field::Qno && h.columns[f] < 0) return false;
-    return true;
-}
-
-std::optional<std::string> correctIndex(std::string_view value) {
-    const std::string_view v = trimBlanks(value);
-    if (v.size() != 1) return std::nullopt;
-    if (v[0] >= '0' && v[0] <= '3') return std::string(v);
-    if (v[0] >= 'A' && v[0] <= 'D') return std::to_string(v[0] - 'A');
-    if (v[0] >= 'a' && v[0] <= 'd') return std::to_string(v[0] - 'a');
-    return std::nullopt;
 }
 
 }  // namespace
 
 bool looksLikeCsvHeader(std::string_view bytes) {
-    const auto h = findHeader(withoutBom(bytes));
-    return h && hasRequiredFields(*h);
+    const std::string_view s = withoutBom(bytes);
+    const char separator = findSeparator(s);
+    std::size_t at = 0;
+    long line = 1;
+    for (int n = 0; n < RowReader::kTitleRows && at < s.size(); ++n) {
+        auto record = nextRecord(s, at, line, separator);
+        if (!record) return false;
+        if (readHeader(record->fields).layout) return true;
+    }
+    return false;
 }
 
 Reading readCsv(std::string_view bytes) {
@@ -154,59 +135,34 @@ Reading readCsv(std::string_view bytes) {
         return out;
     }
     const std::string_view s = withoutBom(bytes);
-    const auto header = findHeader(s);
-    if (!header || !hasRequiredFields(*header)) {
-        out.error(1,
-                  "the first line is not a header row naming the fields Question, Answer0, Answer1, Answer2, "
-                  "Answer3 and Correct (and Qno if you like), separated by commas, semicolons or tabs");
-        return out;
-    }
-    for (const std::string& name : header->repeated) out.error(1, "the header names the field \"" + name + "\" twice");
-    for (const std::string& name : header->unknown)
-        out.warning(1, "the column \"" + name + "\" is no field of a bank and is left out");
-
+    const char separator = findSeparator(s);
+    RowReader rows(out);
     std::size_t at = 0;
     long line = 1;
-    auto first = nextRecord(s, at, line, header->separator);
-    const std::size_t width = first ? first->fields.size() : 0;
-    const auto column = [&](const Record& r, bank::Field f) -> const std::string& {
-        return r.fields[static_cast<std::size_t>(header->columns[static_cast<std::size_t>(f)])];
-    };
+    std::size_t width = 0;
     while (at < s.size()) {
-        auto record = nextRecord(s, at, line, header->separator);
+        auto record = nextRecord(s, at, line, separator);
         if (!record) {
             out.problems.push_back(std::move(record.error()));
-            break;  // nothing after a field that never ends can be read as it was meant
+            return out;  // nothing after a field that never ends can be read as it was meant
         }
-        if (std::ranges::all_of(record->fields, [](const std::string& f) { return trimBlanks(f).empty(); }))
-            continue;  // a blank line, or a spreadsheet's empty row
-        if (record->fields.size() != width) {
+        for (std::string& field : record->fields) withoutGuard(field);
+        if (rows.layout() && record->fields.size() != width &&
+            !std::ranges::all_of(record->fields, [](const std::string& f) { return trimBlanks(f).empty(); })) {
             out.error(record->line, "the row has " + std::to_string(record->fields.size()) +
                                         " fields; the header has " + std::to_string(width));
             continue;
         }
-        Question q;
-        q.line = record->line;
-        q.text = column(*record, bank::Field::Question);
-        q.answers = {column(*record, bank::Field::Answer0), column(*record, bank::Field::Answer1),
-                     column(*record, bank::Field::Answer2), column(*record, bank::Field::Answer3)};
-        const std::string& correct = column(*record, bank::Field::Correct);
-        if (auto index = correctIndex(correct)) {
-            q.correct = *index;
-        } else {
-            out.error(record->line,
-                      "Correct is \"" + correct + "\"; it must name the right answer as 0 to 3 or A to D");
-            continue;
-        }
-        q.qno = header->columns[0] >= 0 ? column(*record, bank::Field::Qno) : std::to_string(out.questions.size() + 1);
-        out.questions.push_back(std::move(q));
+        rows.add(record->line, record->fields);
+        if (rows.layout() && width == 0) width = record->fields.size();
     }
+    rows.finish();
     return out;
 }
 
 namespace {
 
-void appendField(std::string& out, std::string_view field) {
+void appendQuoted(std::string& out, std::string_view field) {
     const bool quote = field.find_first_of(",;\t\"\r\n") != std::string_view::npos || trimBlanks(field) != field;
     if (!quote) {
         out += field;
@@ -218,6 +174,16 @@ void appendField(std::string& out, std::string_view field) {
         out += c;
     }
     out += '"';
+}
+
+void appendField(std::string& out, std::string_view field) {
+    if (!spreadsheetRuns(field)) return appendQuoted(out, field);
+    // Written as text, so that a spreadsheet opening the file runs nothing; read back without it.
+    std::string guarded;
+    guarded.reserve(field.size() + 1);
+    guarded += '\'';
+    guarded += field;
+    appendQuoted(out, guarded);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <array>
 
 #include "bank/Bank.h"
+#include "formats/Encoding.h"
 #include "formats/Texts.h"
+#include "formats/Workbook.h"
 
 namespace kelvoran::formats {
 
@@ -21,7 +23,10 @@ constexpr std::array kNames{Named{Format::Text, "text"},
                             Named{Format::Gift, "gift"},
                             Named{Format::MoodleXml, "moodle-xml"},
                             Named{Format::Sqlite, "sqlite"},
-                            Named{Format::Mdb, "mdb"}};
+                            Named{Format::Mdb, "mdb"},
+                            Named{Format::Xlsx, "xlsx"},
+                            Named{Format::Ods, "ods"},
+                            Named{Format::Xls, "xls"}};
 
 bool isTextAnswerLine(std::string_view line) {
     line = trimBlanks(line);
@@ -43,8 +48,9 @@ std::optional<Format> formatNamed(std::string_view name) {
 }
 
 bool isDatabase(Format format) { return format == Format::Sqlite || format == Format::Mdb; }
+bool isWorkbook(Format format) { return format == Format::Xlsx || format == Format::Ods || format == Format::Xls; }
 
-Guess guessFormat(std::string_view bytes) {
+Guess guessFormat(std::string_view bytes, std::string_view encoding) {
     switch (bank::sniff(bytes.substr(0, 128))) {
         case bank::Format::Sqlite:
             return {Format::Sqlite, "it begins like a SQLite database"};
@@ -55,12 +61,27 @@ Guess guessFormat(std::string_view bytes) {
         case bank::Format::Unknown:
             break;
     }
-    if (notText(bytes, "")) return {std::nullopt, "it is neither text nor a database this tool knows"};
-    const std::string_view text = trimBlanks(withoutBom(bytes));
+    switch (containerOf(bytes)) {
+        case Container::Xlsx:
+            return {Format::Xlsx, "it is an Office Open XML workbook"};
+        case Container::Ods:
+            return {Format::Ods, "it is an OpenDocument spreadsheet"};
+        case Container::CompoundFile:
+            return {Format::Xls, "it is a compound file, as Excel 97-2003 workbooks are"};
+        case Container::Zip:
+            return {std::nullopt, "it is a zip archive that holds no workbook"};
+        case Container::None:
+            break;
+    }
+    const auto decoded = decodeText(bytes, encoding);
+    if (!decoded) return {std::nullopt, decoded.error().message};
+    if (notText(decoded->text, "")) return {std::nullopt, "it is neither text nor a database this tool knows"};
+    const std::string_view text = trimBlanks(withoutBom(decoded->text));
     if (text.empty()) return {std::nullopt, "it is empty"};
     if (text.starts_with('<') && text.find("<quiz") != std::string_view::npos)
         return {Format::MoodleXml, "it is XML with a <quiz> element"};
-    if (looksLikeCsvHeader(text)) return {Format::Csv, "its first line is a header row of the bank's fields"};
+    if (looksLikeCsvHeader(text))
+        return {Format::Csv, "it has a header row naming a question, four answers and the right one"};
 
     bool aiken = false;
     bool markers = false;
@@ -84,7 +105,9 @@ Guess guessFormat(std::string_view bytes) {
     return {std::nullopt, "it could be " + which};
 }
 
-Reading readAs(Format format, std::string_view bytes) {
+namespace {
+
+Reading readFormat(Format format, std::string_view bytes, const ReadOptions& options) {
     switch (format) {
         case Format::Text:
             return readText(bytes);
@@ -96,11 +119,40 @@ Reading readAs(Format format, std::string_view bytes) {
             return readGift(bytes);
         case Format::MoodleXml:
             return readMoodleXml(bytes);
+        case Format::Xlsx:
+            return readXlsx(bytes, options.sheet);
+        case Format::Ods:
+            return readOds(bytes, options.sheet);
+        case Format::Xls:
+            return readXls(bytes, options.sheet);
         case Format::Sqlite:
         case Format::Mdb:
             break;
     }
-    throw std::logic_error("readAs is for formats held as text");
+    throw std::logic_error("readAs is for formats held in a file's bytes");
+}
+
+}  // namespace
+
+Reading readAs(Format format, std::string_view bytes) { return readAs(format, bytes, ReadOptions{}); }
+
+Reading readAs(Format format, std::string_view bytes, const ReadOptions& options) {
+    Reading out;
+    if (!options.sheet.empty() && !isWorkbook(format))
+        out.warning(0, "--sheet names a sheet of a workbook; " + std::string(nameOf(format)) + " has none");
+    if (!options.encoding.empty() && (format == Format::MoodleXml || isWorkbook(format)))
+        out.warning(0, "--encoding is not used: " + std::string(nameOf(format)) + " says its own encoding");
+    Reading read;
+    if (format == Format::MoodleXml || isWorkbook(format) || isDatabase(format)) {
+        read = readFormat(format, bytes, options);
+    } else if (auto decoded = decodeText(bytes, options.encoding); !decoded) {
+        read.problems.push_back(std::move(decoded.error()));
+    } else {
+        if (!decoded->note.empty()) out.warning(0, decoded->note);
+        read = readFormat(format, decoded->text, options);
+    }
+    read.problems.insert(read.problems.begin(), out.problems.begin(), out.problems.end());
+    return read;
 }
 
 Written writeAs(Format format, const std::vector<Question>& questions) {
@@ -116,6 +168,9 @@ Written writeAs(Format format, const std::vector<Question>& questions) {
         case Format::MoodleXml:
         case Format::Sqlite:
         case Format::Mdb:
+        case Format::Xlsx:
+        case Format::Ods:
+        case Format::Xls:
             break;
     }
     throw std::logic_error("writeAs writes text, csv, aiken or gift");

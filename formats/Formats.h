@@ -14,19 +14,21 @@
 
 namespace kelvoran::formats {
 
-enum class Format { Text, Csv, Aiken, Gift, MoodleXml, Sqlite, Mdb };
+enum class Format { Text, Csv, Aiken, Gift, MoodleXml, Sqlite, Mdb, Xlsx, Ods, Xls };
 
-// "text", "csv", "aiken", "gift", "moodle-xml", "sqlite", "mdb".
+// "text", "csv", "aiken", "gift", "moodle-xml", "sqlite", "mdb", "xlsx", "ods", "xls".
 std::string_view nameOf(Format format);
 std::optional<Format> formatNamed(std::string_view name);
 bool isDatabase(Format format);
+bool isWorkbook(Format format);
 
 // What the content says the format is, and why; no format when it cannot tell (with the reason).
 struct Guess {
     std::optional<Format> format;
     std::string reason;
 };
-Guess guessFormat(std::string_view bytes);
+// Text in another encoding than UTF-8 is told apart by what `encoding` makes of it (see decodeText).
+Guess guessFormat(std::string_view bytes, std::string_view encoding = {});
 
 // Readers of the formats held as text. Each first makes sure the bytes are UTF-8 text of its
 // kind at all, and gives one error when they are not. Questions from files are numbered 1, 2, 3
@@ -36,7 +38,24 @@ Reading readCsv(std::string_view bytes);
 Reading readAiken(std::string_view bytes);
 Reading readGift(std::string_view bytes);
 Reading readMoodleXml(std::string_view bytes);
-Reading readAs(Format format, std::string_view bytes);  // one of the five above
+Reading readAs(Format format, std::string_view bytes);  // one of the five above, or a workbook
+
+// How an input is read where its content leaves a choice.
+struct ReadOptions {
+    std::string encoding;  // of a text file, for iconv; empty: UTF-8, UTF-16 by its mark, else Windows-1252
+    std::string sheet;     // of a workbook; empty: its first sheet
+};
+// Any format but a database: a text file first made UTF-8 (Moodle XML, which names its own
+// encoding, is given its bytes as they are), a workbook's sheet by its name.
+Reading readAs(Format format, std::string_view bytes, const ReadOptions& options);
+
+// Workbooks: the rows of one sheet (the first, or the one named), read as CSV's rows are. The
+// reading's place is the sheet's name, its lines the sheet's row numbers.
+Reading readXlsx(std::string_view bytes, const std::string& sheet = {});
+Reading readOds(std::string_view bytes, const std::string& sheet = {});
+Reading readXls(std::string_view bytes, const std::string& sheet = {});
+// The same with FreeXL's work in this very process, unguarded: for a fuzzer that must see its faults.
+Reading readXlsInProcess(std::string_view bytes, const std::string& sheet = {});
 
 // The most an input may hold: no bank comes near it (a bank of 100,000 questions is about 12 MB
 // as text, 124 bytes a question).

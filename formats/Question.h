@@ -47,6 +47,9 @@ struct Reading {
     std::vector<Question> questions;
     std::vector<Problem> problems;
     bool fromDatabase = false;
+    // The part of the file that the lines count in, such as a workbook's sheet: messages name it
+    // after the file ("quiz.xlsx:Questions:14: ..."). Empty for a file of one part.
+    std::string place;
 
     bool hasErrors() const;
     void error(long line, std::string message) {

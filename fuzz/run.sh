@@ -21,9 +21,10 @@ for target in "${targets[@]}"; do
   mkdir -p "$work" "$findings"
   cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
   extra=()
-  # The Jet reader's work outside its child: libmdb's own faults are expected there, and kept as
-  # findings for jet_bank's corpus rather than ending the run.
-  if [ "$target" = jet_reader ]; then
+  # The Jet and .xls readers' work outside their child: libmdb's and FreeXL's own faults are
+  # expected there, and kept as findings for jet_bank's and sheet_xls's corpora rather than ending
+  # the run.
+  if [ "$target" = jet_reader ] || [ "$target" = xls_reader ]; then
     extra=(-fork="${FUZZ_JOBS:-4}" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 -close_fd_mask=3)
   fi
   echo "== $target: $seconds s"

@@ -11,6 +11,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # toolkit, sound and question bank
   qt6-base-dev libpulse-dev libsqlite3-dev mdbtools-dev
+  # the bank tool's workbooks: zip archives (.xlsx, .ods) and Excel 97-2003 files (.xls)
+  libzip-dev libfreexl-dev
   # what the program loads at run time: Qt's plugins, and PulseAudio's client library for sound
   qt6-qpa-plugins libpulse0
   # fonts standing in for the design's fonts

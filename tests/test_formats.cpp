@@ -197,8 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WrongKindOfFile, GivesOneError) {
     std::string binary(20000, '\0');
     for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7919 % 251);
-    std::string latin1;
-    for (int i = 0; i < 2000; ++i) latin1 += "Caf\xe9 au lait?\n* Coffee\n- Tea\n- Milk\n- Water\n";
     std::string manyLines;
     for (int i = 0; i < 3000; ++i) manyLines += "Line " + std::to_string(i) + " of a letter, not a bank.\n";
     const struct {
@@ -210,11 +208,10 @@ TEST(WrongKindOfFile, GivesOneError) {
         {"binary as text", Format::Text, binary, "not text"},
         {"binary as csv", Format::Csv, binary, "not text"},
         {"binary as gift", Format::Gift, binary, "not text"},
-        {"Latin-1 as text", Format::Text, latin1, "not UTF-8"},
         {"a letter as text", Format::Text, manyLines, "not a question text"},
         {"a letter as aiken", Format::Aiken, manyLines, "not an Aiken file"},
         {"a letter as gift", Format::Gift, manyLines, "not a GIFT file"},
-        {"a letter as csv", Format::Csv, manyLines, "not a header row"},
+        {"a letter as csv", Format::Csv, manyLines, "no row reads as a header row"},
         {"a letter as moodle-xml", Format::MoodleXml, manyLines, "not Moodle XML"},
         {"a GIFT file as aiken", Format::Aiken, fixture("good.gift"), "not an Aiken file"},
         {"a text bank as gift", Format::Gift, fixture("good.txt"), "not a GIFT file"},

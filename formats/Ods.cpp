@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// OpenDocument spreadsheets (.ods): a table's cells as their paragraphs show them, one row at a time.
+#include <charconv>
+
+#include "formats/Formats.h"
+#include "formats/Rows.h"
+#include "formats/Workbook.h"
+
+namespace kelvoran::formats {
+
+namespace {
+
+constexpr std::size_t kMostColumns = 1024;
+// The rows a sheet can have in the office suites; a row repeated past them is a damaged file's.
+constexpr long kMostRows = 1L << 20;
+
+bool is(XmlPart& part, const char* name) { return part.xml().name() == QLatin1StringView(name); }
+
+long repeats(const std::string& value) {
+    long n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    // No count past a sheet's rows means anything, and a larger one would only overflow.
+    return ec == std::errc{} && end == value.data() + value.size() && n > 0 ? std::min(n, kMostRows + 1) : 1;
+}
+
+}  // namespace
+
+Reading readOds(std::string_view bytes, const std::string& wanted) {
+    Reading out;
+    const auto fileError = [&](std::string message) {
+        out.error(0, std::move(message));
+        return out;
+    };
+    if (containerOf(bytes) != Container::Ods)
+        return fileError("the file is not an .ods spreadsheet: it is " + whatItIs(bytes));
+    auto zip = ZipArchive::open(bytes);
+    if (!zip) return fileError(zip.error());
+    if (zip->has("META-INF/manifest.xml")) {
+        const auto manifest = zip->read("META-INF/manifest.xml");
+        if (manifest && manifest->find("encryption-data") != std::string::npos)
+            return fileError("the spreadsheet is protected by a password; save it without one and import it again");
+    }
+
+    RowReader rows(out);
+    XmlPart part(*zip, "content.xml");
+    std::vector<std::string> names;
+    bool found = false;
+    int skipping = 0;  // depth inside a table that is not the one read, or a cell's annotation
+    bool inTable = false;
+    long line = 0;
+    long rowRepeats = 1;
+    std::vector<std::string> cells;
+    std::size_t column = 0;
+    long cellRepeats = 1;
+    bool inCell = false;
+    int paragraphs = 0;
+    int inParagraph = 0;
+    std::string text;
+    bool tooLong = false;
+    while (true) {
+        const auto token = part.next();
+        if (token == QXmlStreamReader::Invalid) break;
+        if (token == QXmlStreamReader::StartElement) {
+            if (skipping > 0) {
+                ++skipping;
+                continue;
+            }
+            if (!inTable && is(part, "table")) {
+                names.push_back(part.attribute("name"));
+                if (found || (!wanted.empty() && names.back() != wanted)) {
+                    skipping = 1;
+                    continue;
+                }
+                found = inTable = true;
+                out.place = names.back();
+            } else if (inTable && is(part, "table-row")) {
+                rowRepeats = repeats(part.attribute("number-rows-repeated"));
+                cells.clear();
+                column = 0;
+            } else if (inTable && (is(part, "table-cell") || is(part, "covered-table-cell"))) {
+                cellRepeats = repeats(part.attribute("number-columns-repeated"));
+                inCell = true;
+                paragraphs = 0;
+                text.clear();
+            } else if (inCell && is(part, "annotation")) {
+                skipping = 1;
+            } else if (inCell && is(part, "p")) {
+                if (paragraphs++ > 0) text += '\n';
+                ++inParagraph;
+            } else if (inParagraph > 0 && is(part, "s")) {
+                text.append(static_cast<std::size_t>(std::min(repeats(part.attribute("c")), 1000L)), ' ');
+            } else if (inParagraph > 0 && is(part, "tab")) {
+                text += '\t';
+            } else if (inParagraph > 0 && is(part, "line-break")) {
+                text += '\n';
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (skipping > 0) {
+                --skipping;
+                continue;
+            }
+            if (inTable && is(part, "table")) {
+                inTable = false;
+                // The sheet is read; the rest of the workbook is needed only for the names of
+                // its other sheets, when this one had no header.
+                if (rows.layout()) break;
+            } else if (inTable && is(part, "table-row")) {
+                const bool empty = std::ranges::all_of(cells, [](const std::string& c) { return c.empty(); });
+                if (empty) {
+                    line = std::min(line + rowRepeats, kMostRows);
+                    continue;
+                }
+                for (long k = 0; k < rowRepeats; ++k) {
+                    if (++line > kMostRows) {
+                        tooLong = true;
+                        break;
+                    }
+                    rows.add(line, cells);
+                }
+                if (tooLong) break;
+            } else if (inCell && (is(part, "table-cell") || is(part, "covered-table-cell"))) {
+                inCell = false;
+                if (text.empty()) {
+                    column += static_cast<std::size_t>(std::min(cellRepeats, static_cast<long>(kMostColumns)));
+                    continue;
+                }
+                for (long k = 0; k < cellRepeats && column < kMostColumns; ++k, ++column) {
+                    if (cells.size() <= column) cells.resize(column + 1);
+                    cells[column] = text;
+                }
+            } else if (inParagraph > 0 && is(part, "p")) {
+                --inParagraph;
+            }
+        } else if (token == QXmlStreamReader::Characters && inParagraph > 0 && skipping == 0) {
+            text += toUtf8(part.xml().text());
+        }
+    }
+    if (!part.error().empty()) {
+        out.error(line, part.error());
+        return out;
+    }
+    if (tooLong) {
+        out.error(kMostRows, "the sheet repeats a row past the 1,048,576 rows a sheet can have; is it damaged?");
+        return out;
+    }
+    if (!found) {
+        if (const auto chosen = chooseSheet(names, wanted); !chosen) return fileError(chosen.error());
+    }
+    rows.finish();
+    pointAtOtherSheets(out, names, out.place, wanted);
+    return out;
+}
+
+}  // namespace kelvoran::formats

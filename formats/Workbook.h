@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the workbook readers share: telling containers apart, a zip archive read within limits,
+// an XML part of it read piece by piece, and the choice of a sheet.
+#pragma once
+
+#include <QXmlStreamReader>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/Question.h"
+
+struct zip;
+struct zip_file;
+
+namespace kelvoran::formats {
+
+enum class Container {
+    None,          // no container: text, or a database
+    Zip,           // a zip archive that holds no workbook (a word processor's document, say)
+    Xlsx,          // a zip holding xl/workbook.xml
+    Ods,           // a zip whose mimetype says OpenDocument spreadsheet
+    CompoundFile,  // Microsoft's compound file: an Excel 97-2003 workbook, or a password-protected .xlsx
+};
+Container containerOf(std::string_view bytes);
+
+// What a file is, in a few words, for the message that it is not the workbook it was taken for.
+std::string whatItIs(std::string_view bytes);
+
+// Limits that no workbook a teacher has comes near, and that keep a zip bomb from filling the
+// memory or the disk: what one part of the archive may unpack to, and how much larger than its
+// packed bytes a part of more than a few megabytes may grow.
+inline constexpr std::size_t kMostUnpacked = std::size_t{1} << 30;  // 1 GiB
+inline constexpr std::size_t kMostRatio = 250;
+inline constexpr std::size_t kRatioFrom = std::size_t{4} << 20;
+
+// A zip archive held in memory (the bytes must outlive it).
+class ZipArchive {
+public:
+    static std::expected<ZipArchive, std::string> open(std::string_view bytes);
+    ZipArchive(ZipArchive&&) noexcept;
+    ~ZipArchive();
+
+    bool has(const std::string& name) const;
+    // A whole part, within the limits; the error says why not.
+    std::expected<std::string, std::string> read(const std::string& name) const;
+
+private:
+    friend class XmlPart;
+    explicit ZipArchive(struct zip* archive) : m_archive(archive) {}
+    struct zip* m_archive;
+};
+
+// An XML part of an archive read as it is unpacked, so that a sheet of a million rows never
+// sits in memory whole. A document type is refused: no workbook has one, and refusing it means
+// no entity is ever expanded.
+class XmlPart {
+public:
+    XmlPart(const ZipArchive& archive, const std::string& name);
+    ~XmlPart();
+    XmlPart(const XmlPart&) = delete;
+    XmlPart& operator=(const XmlPart&) = delete;
+
+    // The next token, or Invalid at the end, when the part is broken or a limit is passed.
+    QXmlStreamReader::TokenType next();
+    QXmlStreamReader& xml() { return m_xml; }
+    // Why reading stopped short, with the part's line: empty when the part ended well.
+    const std::string& error() const { return m_error; }
+    long line() const { return static_cast<long>(m_xml.lineNumber()); }
+
+    // The attribute of the current element by its local name, whatever its prefix.
+    std::string attribute(std::string_view name) const;
+
+private:
+    bool refill();
+    void fail(std::string why);
+
+    QXmlStreamReader m_xml;
+    struct zip_file* m_file = nullptr;
+    std::string m_name;
+    std::size_t m_packed = 0;
+    std::size_t m_unpacked = 0;
+    bool m_atEnd = false;
+    std::string m_error;
+};
+
+std::string toUtf8(QStringView s);
+
+// The sheet that `wanted` names, or the first; the error lists the sheets there are.
+std::expected<std::size_t, std::string> chooseSheet(const std::vector<std::string>& sheets, const std::string& wanted);
+
+// When the sheet read has no header and the workbook has other sheets, a line that names them.
+void pointAtOtherSheets(Reading& out, const std::vector<std::string>& sheets, const std::string& read,
+                        const std::string& wanted);
+
+// A number as a sheet shows it in its general format: "3", not "3.0"; "0.5"; "2.6", not 2.6000000000000001.
+std::string shownNumber(double value);
+
+// The .xls reader's work with FreeXL, done by the reader program kelvoran-xls-reader (or a fuzzer
+// in its own process): the workbook's sheets, the one chosen by `wanted`, and its rows, as records
+// the tool reads back.
+std::string readXlsRecords(std::string_view bytes, const std::string& wanted);
+
+}  // namespace kelvoran::formats
