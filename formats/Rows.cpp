@@ -69,13 +69,13 @@ int questionTier(const std::string& n) {
     const std::string_view rest = std::string_view(n).substr(8);
     if (rest.empty() || rest == "text" || rest == "s" || !isAlnum(rest[0])) return 2;
     for (std::string_view other : {"type", "no", "nr", "number", "id", "#", "mark", "point", "score", "time", "image",
-                                   "picture", "category", "feedback", "tag", "level", "name", "title"})
+                                   "question with a picture", "category", "feedback", "tag", "level", "name", "title"})
         if (rest.starts_with(other)) return 0;
     return 1;
 }
 
 bool isPicture(const std::string& n) {
-    for (std::string_view word : {"image", "picture", "photo", "media", "video", "audio", "sound"})
+    for (std::string_view word : {"image", "question with a picture", "photo", "media", "video", "audio", "sound"})
         if (n.find(word) != std::string::npos) return true;
     return false;
 }
@@ -332,7 +332,7 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
     for (int column : l.pictures) {
         const std::string_view picture = trimBlanks(cell(cells, column));
         if (!picture.empty()) {
-            m_out.skip(line, {}, "picture",
+            m_out.skip(line, {}, "question with a picture",
                        "the row shows a picture (" + quoted(picture) + " in the " + columnName(l, column) +
                            " column); the quiz shows none");
             return;
@@ -340,7 +340,7 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
     }
     const auto more = std::ranges::count_if(l.moreAnswers, [&](int c) { return !trimBlanks(cell(cells, c)).empty(); });
     if (more > 0) {
-        m_out.skip(line, {}, "more than four answers",
+        m_out.skip(line, {}, "question with more than four answers",
                    "the row has " + std::to_string(4 + more) + " answers; the quiz plays questions of four");
         return;
     }
@@ -352,13 +352,13 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
     const std::string correctName = columnName(l, l.correct);
     if (!l.bankOwn) {
         if (trimBlanks(q.text).empty()) {
-            m_out.skip(line, {}, "no question", "the row has answers but no question");
+            m_out.skip(line, {}, "question with no text", "the row has answers but no question");
             return;
         }
         const auto given =
             std::ranges::count_if(q.answers, [](const std::string& a) { return !trimBlanks(a).empty(); });
         if (given < 4) {
-            m_out.skip(line, {}, "fewer than four answers",
+            m_out.skip(line, {}, "question with fewer than four answers",
                        "the row has " + std::to_string(given) + (given == 1 ? " answer" : " answers") +
                            "; the quiz plays questions of four");
             return;
@@ -366,14 +366,14 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
         for (std::size_t a = 0; a < 4; ++a)
             for (std::size_t b = a + 1; b < 4; ++b)
                 if (foldForComparison(q.answers[a]) == foldForComparison(q.answers[b])) {
-                    m_out.skip(line, {}, "answers that read the same",
+                    m_out.skip(line, {}, "question whose answers read the same",
                                "answers " + letter(static_cast<int>(a)) + " and " + letter(static_cast<int>(b)) +
                                    " read the same (" + quoted(trimBlanks(q.answers[b])) +
                                    "): only their place tells them apart");
                     return;
                 }
         if (trimBlanks(correct).empty()) {
-            m_out.skip(line, {}, "no right answer", "the row names no right answer in the " + correctName + " column");
+            m_out.skip(line, {}, "question with no right answer", "the row names no right answer in the " + correctName + " column");
             return;
         }
     }
@@ -397,12 +397,12 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
     const std::string& named = cell(l.names, l.correct);
     const std::string said = (named.empty() ? correctName : std::string(trimBlanks(named))) + " is " + quoted(correct);
     if (right.twice) {
-        m_out.skip(line, {}, "answers that read the same",
+        m_out.skip(line, {}, "question whose answers read the same",
                    said +
                        ", the text of two answers: the answers read the same, and only their place tells them "
                        "apart");
     } else if (right.several) {
-        m_out.skip(line, {}, "several right answers", said + ": the row has several right answers; the quiz takes one");
+        m_out.skip(line, {}, "question with several right answers", said + ": the row has several right answers; the quiz takes one");
     } else if (right.readings.size() > 1) {
         std::string which;
         for (std::size_t i = 0; i < right.readings.size(); ++i)

@@ -115,14 +115,14 @@ TEST(CsvLayout, SkipsRowsTheQuizCannotPlayAndNamesWhy) {
         std::string kind;
         std::string says;
     } skips[] = {
-        {3, "several right answers", "Correct Answer is \"1,3\": the row has several right answers"},
-        {4, "several right answers", "\"ACD\""},
-        {5, "fewer than four answers", "the row has 3 answers"},
-        {6, "more than four answers", "the row has 5 answers"},
-        {7, "picture", "the row shows a picture (\"https://x/cat.png\" in the \"Image Link\" column)"},
-        {8, "no right answer", "names no right answer"},
-        {9, "answers that read the same", "answers A and B read the same"},
-        {10, "no question", "no question"},
+        {3, "question with several right answers", "Correct Answer is \"1,3\": the row has several right answers"},
+        {4, "question with several right answers", "\"ACD\""},
+        {5, "question with fewer than four answers", "the row has 3 answers"},
+        {6, "question with more than four answers", "the row has 5 answers"},
+        {7, "question with a picture", "the row shows a picture (\"https://x/cat.png\" in the \"Image Link\" column)"},
+        {8, "question with no right answer", "names no right answer"},
+        {9, "question whose answers read the same", "answers A and B read the same"},
+        {10, "question with no text", "no question"},
     };
     std::vector<const Problem*> skipped;
     for (const Problem& p : r.problems)
