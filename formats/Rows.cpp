@@ -373,7 +373,8 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
                     return;
                 }
         if (trimBlanks(correct).empty()) {
-            m_out.skip(line, {}, "question with no right answer", "the row names no right answer in the " + correctName + " column");
+            m_out.skip(line, {}, "question with no right answer",
+                       "the row names no right answer in the " + correctName + " column");
             return;
         }
     }
@@ -402,7 +403,8 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
                        ", the text of two answers: the answers read the same, and only their place tells them "
                        "apart");
     } else if (right.several) {
-        m_out.skip(line, {}, "question with several right answers", said + ": the row has several right answers; the quiz takes one");
+        m_out.skip(line, {}, "question with several right answers",
+                   said + ": the row has several right answers; the quiz takes one");
     } else if (right.readings.size() > 1) {
         std::string which;
         for (std::size_t i = 0; i < right.readings.size(); ++i)
