@@ -639,6 +639,12 @@ bool isRule(std::string_view line, char& mark) {
     return count >= 3 || (mark == '=' && count >= 1);
 }
 
+// The line under a table's head: |, -, : and blanks, with at least one | and one -.
+bool isTableRule(std::string_view line) {
+    return line.find('|') != std::string_view::npos && line.find('-') != std::string_view::npos &&
+           line.find_first_not_of("|-: \t") == std::string_view::npos;
+}
+
 // The length of a list item's marker ("- ", "* ", "+ ", "12. ", "3) "), 0 when the line is none;
 // `ordered` tells a numbered item, whose number is text worth keeping.
 std::size_t listMarker(std::string_view line, bool& ordered) {
@@ -714,6 +720,21 @@ std::string markdownToHtml(std::string_view markdown) {
             }
             --n;
             out += "</pre>";
+            continue;
+        }
+        if (line.find('|') != std::string_view::npos && n + 1 < lines.size() && isTableRule(lines[n + 1])) {
+            // A table: a line per row, its cells apart, the rule under its head out.
+            for (; n < lines.size() && withoutIndent(lines[n]).find('|') != std::string_view::npos; ++n) {
+                if (isTableRule(lines[n])) continue;
+                std::string_view row = withoutIndent(lines[n]);
+                if (row.starts_with('|')) row.remove_prefix(1);
+                if (row.ends_with('|')) row.remove_suffix(1);
+                out += "<br>";
+                inlineToHtml(row, out);
+                out += "<br>";
+            }
+            --n;
+            paragraph = false;
             continue;
         }
         char mark = 0;
