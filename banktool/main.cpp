@@ -27,7 +27,7 @@ using namespace formats;
 constexpr std::string_view kUsage =
     "usage: kelvoran-bank import [--format F] [--force] INPUT -o BANK.sqlite\n"
     "       kelvoran-bank check [--format F] BANK-OR-INPUT\n"
-    "       kelvoran-bank export --format text|csv|aiken|gift [--force] BANK -o OUTPUT\n"
+    "       kelvoran-bank export --format text|csv|aiken|gift|moodle-xml [--force] BANK -o OUTPUT\n"
     "       kelvoran-bank --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -39,7 +39,8 @@ constexpr std::string_view kHelp =
     "  check    reports every problem of a bank or an input, one line each:\n"
     "           FILE:LINE: error: ... or FILE:LINE: warning: ...; a database names the row\n"
     "           (counted from 1) and its Qno instead of a line\n"
-    "  export   writes BANK as text, csv, aiken or gift; importing that gives the same bank\n"
+    "  export   writes BANK as text, csv, aiken, gift or moodle-xml; importing that gives\n"
+    "           the same bank\n"
     "\n"
     "  --format F  the input's format for import and check: text, csv, aiken, gift,\n"
     "              moodle-xml, sqlite or mdb; without it the content decides\n"
@@ -117,9 +118,10 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
     if (o.command != Command::Check && !o.output) return std::unexpected("name the file to write with -o");
     if (o.command == Command::Check && o.force) return std::unexpected("check writes no file; leave out --force");
     if (o.command == Command::Export) {
-        if (!o.format) return std::unexpected("export needs --format text, csv, aiken or gift");
-        if (isDatabase(*o.format) || *o.format == Format::MoodleXml)
-            return std::unexpected("export writes text, csv, aiken or gift, not " + std::string(nameOf(*o.format)));
+        if (!o.format) return std::unexpected("export needs --format text, csv, aiken, gift or moodle-xml");
+        if (isDatabase(*o.format))
+            return std::unexpected("export writes text, csv, aiken, gift or moodle-xml, not " +
+                                   std::string(nameOf(*o.format)));
     }
     if (o.output && *o.output == "-" && o.command == Command::Import)
         return std::unexpected("a bank cannot go to standard output; name its file with -o");

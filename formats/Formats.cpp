@@ -114,11 +114,12 @@ Written writeAs(Format format, const std::vector<Question>& questions) {
         case Format::Gift:
             return writeGift(questions);
         case Format::MoodleXml:
+            return writeMoodleXml(questions);
         case Format::Sqlite:
         case Format::Mdb:
             break;
     }
-    throw std::logic_error("writeAs writes text, csv, aiken or gift");
+    throw std::logic_error("writeAs writes text, csv, aiken, gift or moodle-xml");
 }
 
 }  // namespace kelvoran::formats

@@ -309,12 +309,14 @@ TEST_P(RoundTrip, GivesTheSameBankForEveryFixture) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::Values(Format::Text, Format::Csv, Format::Aiken, Format::Gift),
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
+                         ::testing::Values(Format::Text, Format::Csv, Format::Aiken, Format::Gift, Format::MoodleXml),
                          [](const auto& info) {
                              return std::string(info.param == Format::Text    ? "Text"
                                                 : info.param == Format::Csv   ? "Csv"
                                                 : info.param == Format::Aiken ? "Aiken"
-                                                                              : "Gift");
+                                                : info.param == Format::Gift  ? "Gift"
+                                                                              : "MoodleXml");
                          });
 
 TEST(RoundTrip, CsvKeepsWhatNoOtherFormatCan) {
