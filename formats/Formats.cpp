@@ -28,6 +28,14 @@ bool isTextAnswerLine(std::string_view line) {
     return line.size() >= 2 && (line[0] == '*' || line[0] == '-') && (line[1] == ' ' || line[1] == '\t');
 }
 
+bool looksLikeMoodleXml(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    const std::string_view head = bytes.substr(0, 4096);
+    if (head.starts_with("\xFF\xFE<\0"sv)) return head.find("<\0q\0u\0i\0z\0"sv) != std::string_view::npos;
+    if (head.starts_with("\xFE\xFF\0<"sv)) return head.find("\0<\0q\0u\0i\0z"sv) != std::string_view::npos;
+    return withoutBom(head).starts_with("<?xml") && head.find("<quiz") != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string_view nameOf(Format format) {
@@ -55,6 +63,8 @@ Guess guessFormat(std::string_view bytes) {
         case bank::Format::Unknown:
             break;
     }
+    // XML names its own encoding: a <quiz> in Latin-1 or UTF-16 is Moodle XML all the same.
+    if (looksLikeMoodleXml(bytes)) return {Format::MoodleXml, "it is XML with a <quiz> element"};
     if (notText(bytes, "")) return {std::nullopt, "it is neither text nor a database this tool knows"};
     const std::string_view text = trimBlanks(withoutBom(bytes));
     if (text.empty()) return {std::nullopt, "it is empty"};

@@ -419,7 +419,7 @@ Reading readMoodleXml(std::string_view bytes) {
         out.questions.clear();
         const std::string why = utf8(xml.errorString());
         if (why.find("Extra content") != std::string::npos)
-            out.error(line(), "the file goes on after </quiz> ends (" + why + "); an XML file has one root element");
+            out.error(line(), "the file goes on after </quiz> ends; an XML file has one root element and nothing after it");
         else
             out.error(line(), "the XML is broken here (" + why + ")");
     }
