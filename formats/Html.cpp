@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
 #include "formats/HtmlEntities.h"
@@ -24,6 +25,25 @@ bool equalsFolded(std::string_view a, std::string_view b) {
                return lower(x) == lower(y);
            });
 }
+
+// A search that goes on from where it stopped: the places it is asked from only grow, so a
+// text is read once however often it is searched.
+class Search {
+public:
+    Search(std::string_view s, std::string needle) : m_s(s), m_needle(std::move(needle)) {}
+    std::size_t from(std::size_t at) {
+        if (m_known && (m_last == std::string_view::npos || m_last >= at)) return m_last;
+        m_last = m_s.find(m_needle, at);
+        m_known = true;
+        return m_last;
+    }
+
+private:
+    std::string_view m_s;
+    std::string m_needle;
+    std::size_t m_last = 0;
+    bool m_known = false;
+};
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
@@ -429,6 +449,7 @@ bool isMediaFile(std::string_view link) {
 
 std::optional<std::string> mediaIn(std::string_view html) {
     TagReader tags(html);
+    Search sources(html, "<source");
     for (auto at = html.find('<'); at != std::string_view::npos;) {
         const auto tag = tags.at(at);
         at = html.find('<', tag ? tag->end : at + 1);
@@ -440,7 +461,7 @@ std::optional<std::string> mediaIn(std::string_view html) {
             if (!link || link->empty()) {
                 // A sound or video named by the <source> inside it.
                 if (name == "audio" || name == "video") {
-                    const auto source = html.find("<source", tag->end);
+                    const auto source = sources.from(tag->end);
                     if (source != std::string_view::npos)
                         if (const auto inner = tags.at(source)) link = attribute(inner->attributes, "src");
                 }
@@ -459,13 +480,18 @@ std::optional<std::string> mediaIn(std::string_view html) {
         return fileOf(html.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
     }
     // Markdown's pictures and its links to a media file: ![alt](file) and [text](file).
-    for (auto at = html.find("]("); at != std::string_view::npos; at = html.find("](", at + 2)) {
-        const auto close = html.find_first_of(") \t\r\n", at + 2);
-        const std::string_view link =
-            html.substr(at + 2, close == std::string_view::npos ? std::string_view::npos : close - at - 2);
-        const auto open = html.rfind('[', at);
+    // One pass: each link is read once, and the search goes on after it.
+    std::size_t open = std::string_view::npos;
+    for (std::size_t i = 0; i + 1 < html.size(); ++i) {
+        if (html[i] == '[') open = i;
+        if (html[i] != ']' || html[i + 1] != '(') continue;
+        std::size_t end = i + 2;
+        while (end < html.size() && std::string_view(") \t\r\n").find(html[end]) == std::string_view::npos) ++end;
+        const std::string_view link = html.substr(i + 2, end - i - 2);
         const bool picture = open != std::string_view::npos && open > 0 && html[open - 1] == '!';
         if (!link.empty() && (picture || isMediaFile(link))) return fileOf(link);
+        open = std::string_view::npos;
+        i = end > i + 2 ? end - 1 : i + 1;
     }
     return std::nullopt;
 }
@@ -503,13 +529,17 @@ void inlineToHtml(std::string_view s, std::string& out) {
     };
     std::vector<Run> runs;
     std::vector<char> code(s.size(), 0);  // inside a code span
+    std::map<std::size_t, Search> ticksAfter;
+    // One search per use, each asked from places that only grow.
+    Search linkEnd(s, "]("), imageEnd(s, ")"), bracket(s, "]"), linkClose(s, ")"), nameClose(s, "]"), angle(s, ">");
     for (std::size_t i = 0; i < s.size();) {
         if (s[i] == '\\' && i + 1 < s.size() && isPunctuation(s[i + 1])) {
             i += 2;
         } else if (s[i] == '`') {
             std::size_t ticks = 0;
             while (i + ticks < s.size() && s[i + ticks] == '`') ++ticks;
-            const auto close = s.find(std::string(ticks, '`'), i + ticks);
+            const auto close =
+                ticksAfter.try_emplace(ticks, s, std::string(ticks, '`')).first->second.from(i + ticks);
             if (close == std::string_view::npos) {
                 i += ticks;
                 continue;
@@ -531,17 +561,14 @@ void inlineToHtml(std::string_view s, std::string& out) {
             ++i;
         }
     }
-    std::vector<std::size_t> open;
+    // The runs still open, one stack per mark, so that a closing run finds its match at once.
+    std::vector<std::size_t> openStars, openUnderscores;
     for (std::size_t r = 0; r < runs.size(); ++r) {
-        if (runs[r].closes) {
-            const auto match = std::find_if(open.rbegin(), open.rend(), [&](std::size_t o) {
-                return runs[o].mark == runs[r].mark;
-            });
-            if (match != open.rend()) {
-                runs[*match].used = runs[r].used = true;
-                open.erase(std::next(match).base(), open.end());
-                continue;
-            }
+        auto& open = runs[r].mark == '*' ? openStars : openUnderscores;
+        if (runs[r].closes && !open.empty()) {
+            runs[open.back()].used = runs[r].used = true;
+            open.pop_back();
+            continue;
         }
         if (runs[r].opens) open.push_back(r);
     }
@@ -571,8 +598,8 @@ void inlineToHtml(std::string_view s, std::string& out) {
             continue;
         }
         if (c == '!' && i + 1 < s.size() && s[i + 1] == '[') {
-            const auto mid = s.find("](", i + 2);
-            const auto close = mid == std::string_view::npos ? mid : s.find(')', mid + 2);
+            const auto mid = linkEnd.from(i + 2);
+            const auto close = mid == std::string_view::npos ? mid : imageEnd.from(mid + 2);
             if (close != std::string_view::npos) {
                 std::string_view link = s.substr(mid + 2, close - mid - 2);
                 if (const auto blank = link.find_first_of(" \t"); blank != std::string_view::npos)
@@ -586,9 +613,9 @@ void inlineToHtml(std::string_view s, std::string& out) {
         }
         if (c == '[') {
             // [text](link) and [text][name] show their text.
-            const auto mid = s.find(']', i + 1);
+            const auto mid = bracket.from(i + 1);
             if (mid != std::string_view::npos && mid + 1 < s.size() && (s[mid + 1] == '(' || s[mid + 1] == '[')) {
-                const auto close = s.find(s[mid + 1] == '(' ? ')' : ']', mid + 2);
+                const auto close = s[mid + 1] == '(' ? linkClose.from(mid + 2) : nameClose.from(mid + 2);
                 if (close != std::string_view::npos) {
                     const std::string_view link = s.substr(mid + 2, close - mid - 2);
                     if (s[mid + 1] == '(' && isMediaFile(link)) {
@@ -604,7 +631,7 @@ void inlineToHtml(std::string_view s, std::string& out) {
         }
         if (c == '<' && i + 1 < s.size() && (s.compare(i + 1, 7, "http://") == 0 || s.compare(i + 1, 8, "https://") == 0)) {
             // An automatic link shows its address.
-            const auto close = s.find('>', i);
+            const auto close = angle.from(i);
             if (close != std::string_view::npos) {
                 escapeInto(out, s.substr(i + 1, close - i - 1));
                 i = close + 1;
