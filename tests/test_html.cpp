@@ -39,6 +39,9 @@ TEST(HtmlToPlain, TagsAndLineBreaks) {
                   {"a < with no > after it", "x <y and <unclosed", "x <y and <unclosed"},
                   {"declarations and end tags with attributes", "<!DOCTYPE html><?xml x?>a</p class=x>b", "a\nb"},
                   {"upper-case tags", "<P>one<DIV>two</DIV></P>", "one\ntwo"},
+                  {"a link and a line break", "Listen to this<a href=\"@@PLUGINFILE@@/p.mp3\">:</a><br>\nWhat is it?",
+                   "Listen to this:\nWhat is it?"},
+                  {"a picture before its text", "<img style=\"a: b;\" src=\"x.jpg\" alt=\"a piano\" />a piano", "a piano"},
               });
 }
 
@@ -133,6 +136,12 @@ TEST(MediaIn, NamesTheFileAQuestionNeeds) {
         {"a markdown link to a page", "[read](http://x.org/a)", std::nullopt},
         {"the word img in text", "an &lt;img&gt; tag, img src=x", std::nullopt},
         {"a picture in a comment", "<!-- <img src=\"old.png\"> -->", std::nullopt},
+        {"a question that plays a sound by a link",
+         "Listen to this<a href=\"@@PLUGINFILE@@/sounds/piano.mp3\">:</a><br>\nWhat is it?", "sounds/piano.mp3"},
+        {"an answer that shows a picture before its text",
+         "<img style=\"vertical-align: middle; margin: 10px;\" src=\"@@PLUGINFILE@@/images/120px-Perzina_pianos.JPG\" "
+         "alt=\"a piano\" />a piano",
+         "images/120px-Perzina_pianos.JPG"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
