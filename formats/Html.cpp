@@ -528,7 +528,7 @@ void inlineToHtml(std::string_view s, std::string& out) {
         bool used = false;
     };
     std::vector<Run> runs;
-    std::vector<char> code(s.size(), 0);  // inside a code span
+    std::vector<char> code(s.size(), 0);  // 2 where a code span starts, 1 in the rest of it
     std::map<std::size_t, Search> ticksAfter;
     // One search per use, each asked from places that only grow.
     Search linkEnd(s, "]("), imageEnd(s, ")"), bracket(s, "]"), linkClose(s, ")"), nameClose(s, "]"), angle(s, ">");
@@ -545,6 +545,7 @@ void inlineToHtml(std::string_view s, std::string& out) {
                 continue;
             }
             std::fill(code.begin() + static_cast<long>(i), code.begin() + static_cast<long>(close + ticks), 1);
+            code[i] = 2;  // where the span starts
             i = close + ticks;
         } else if (s[i] == '*' || s[i] == '_') {
             std::size_t length = 0;
@@ -579,7 +580,13 @@ void inlineToHtml(std::string_view s, std::string& out) {
 
     for (std::size_t i = 0; i < s.size();) {
         const char c = s[i];
-        if (code[i]) {
+        if (code[i] == 1) {
+            // Inside a code span that a link before it took the start of: text as it stands.
+            escapeInto(out, s.substr(i, 1));
+            ++i;
+            continue;
+        }
+        if (code[i] == 2) {
             std::size_t ticks = 0;
             while (s[i + ticks] == '`') ++ticks;
             std::size_t end = i + ticks;

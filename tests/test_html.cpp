@@ -97,6 +97,7 @@ TEST(MarkdownToPlain, MarkupOut) {
                   {"links show their text", "See [the *docs*](http://x.org/a_b) or [this][ref]", "See the docs or this"},
                   {"automatic links", "<https://example.org>", "https://example.org"},
                   {"code spans literal", "Use `a*b* <i>` here", "Use a*b* <i> here"},
+                  {"a link that ends inside a code span", "[a](`b)`c `d`", "a`c d"},
                   {"escapes", "\\*not\\* \\_this\\_ \\# \\\\", "*not* _this_ # \\"},
                   {"fenced code keeps lines", "Run:\n```\nif x:\n    y()\n```\ndone", "Run:\nif x:\n    y()\ndone"},
                   {"indented code keeps lines", "Code:\n\n    a = 1\n      b = 2\n\nafter", "Code:\na = 1\n  b = 2\nafter"},
