@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
         const auto written = writeMoodleXml(r.questions);
         const double write = msSince(t);
         if (!written) std::fprintf(stderr, "the questions read could not be written\n");
-        std::printf(
-            "Moodle XML, %6ld HTML questions (%5.1f MB): read %8.1f ms (%5.2f us a question), write %7.1f ms\n", count,
-            static_cast<double>(xml.size()) / 1e6, read, read * 1000 / static_cast<double>(count), write);
+        std::printf("Moodle XML, %6ld HTML questions (%5.1f MB): read %8.1f ms (%5.2f us a question), write %7.1f ms\n",
+                    count, static_cast<double>(xml.size()) / 1e6, read, read * 1000 / static_cast<double>(count),
+                    write);
     }
     for (std::size_t kb : {10, 1000, 10000}) {
         std::string html;
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
         auto t = Clock::now();
         const std::string plain = htmlToPlain(html);
         const double ms = msSince(t);
-        std::printf("HTML made plain, %6zu KB: %8.2f ms (%5.2f us a KB)\n", kb, ms, ms * 1000 / static_cast<double>(kb));
+        std::printf("HTML made plain, %6zu KB: %8.2f ms (%5.2f us a KB)\n", kb, ms,
+                    ms * 1000 / static_cast<double>(kb));
         if (plain.empty()) std::fprintf(stderr, "nothing came of the text\n");
     }
     return 0;

@@ -21,9 +21,8 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsFolded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 // A search that goes on from where it stopped: the places it is asked from only grow, so a
@@ -65,10 +64,10 @@ void appendUtf8(std::string& out, char32_t cp) {
 }
 
 // Numbered references 128..159 name the characters of Windows-1252 there, as browsers read them.
-constexpr std::array<char32_t, 32> kWindows1252{
-    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kWindows1252{0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                                0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
 
 const html::NamedEntity* namedEntity(std::string_view name) {
     const auto* begin = std::begin(html::kNamedEntities);
@@ -328,10 +327,9 @@ std::optional<std::string_view> attribute(std::string_view attributes, std::stri
 // Elements whose start and end are line breaks on the screen.
 bool breaksLine(std::string_view name) {
     static constexpr std::array<std::string_view, 32> kBlocks{
-        "address", "article", "aside",  "blockquote", "br",      "caption", "center", "dd",
-        "details", "dialog",  "div",    "dl",         "dt",      "fieldset", "figcaption", "figure",
-        "footer",  "form",    "h1",     "h2",         "h3",      "h4",      "h5",     "h6",
-        "header",  "hr",      "li",     "main",       "nav",     "ol",      "p",      "section"};
+        "address", "article", "aside",    "blockquote", "br",     "caption", "center", "dd", "details", "dialog", "div",
+        "dl",      "dt",      "fieldset", "figcaption", "figure", "footer",  "form",   "h1", "h2",      "h3",     "h4",
+        "h5",      "h6",      "header",   "hr",         "li",     "main",    "nav",    "ol", "p",       "section"};
     static constexpr std::array<std::string_view, 6> kMore{"summary", "table", "tr", "ul", "title", "legend"};
     return std::ranges::find(kBlocks, name) != kBlocks.end() || std::ranges::find(kMore, name) != kMore.end();
 }
@@ -416,7 +414,8 @@ namespace {
 // The file part of a link: "@@PLUGINFILE@@/" and a query off, %XX decoded.
 std::string fileOf(std::string_view link) {
     constexpr std::string_view kPluginFile = "@@PLUGINFILE@@/";
-    if (const auto at = link.find(kPluginFile); at != std::string_view::npos) link = link.substr(at + kPluginFile.size());
+    if (const auto at = link.find(kPluginFile); at != std::string_view::npos)
+        link = link.substr(at + kPluginFile.size());
     if (const auto query = link.find_first_of("?#"); query != std::string_view::npos && query > 0)
         link = link.substr(0, query);
     std::string file;
@@ -435,9 +434,9 @@ std::string fileOf(std::string_view link) {
 
 bool isMediaFile(std::string_view link) {
     static constexpr std::array<std::string_view, 36> kExtensions{
-        "png", "jpg", "jpeg", "gif", "svg", "webp", "bmp", "tif", "tiff", "ico", "avif", "heic",
-        "mp3", "wav", "ogg", "oga", "opus", "m4a", "aac", "flac", "wma", "mid", "midi", "mp4",
-        "m4v", "webm", "ogv", "mov", "avi", "wmv", "mkv", "mpg", "mpeg", "swf", "flv", "3gp"};
+        "png", "jpg",  "jpeg", "gif", "svg",  "webp", "bmp", "tif",  "tiff", "ico", "avif", "heic",
+        "mp3", "wav",  "ogg",  "oga", "opus", "m4a",  "aac", "flac", "wma",  "mid", "midi", "mp4",
+        "m4v", "webm", "ogv",  "mov", "avi",  "wmv",  "mkv", "mpg",  "mpeg", "swf", "flv",  "3gp"};
     if (const auto query = link.find_first_of("?#"); query != std::string_view::npos) link = link.substr(0, query);
     const auto dot = link.rfind('.');
     if (dot == std::string_view::npos || link.find('/', dot) != std::string_view::npos) return false;
@@ -512,7 +511,9 @@ void escapeInto(std::string& out, std::string_view text) {
     }
 }
 
-bool blankOnly(std::string_view s) { return std::ranges::all_of(s, [](char c) { return c == ' ' || c == '\t'; }); }
+bool blankOnly(std::string_view s) {
+    return std::ranges::all_of(s, [](char c) { return c == ' ' || c == '\t'; });
+}
 
 bool isPunctuation(char c) {
     return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
@@ -538,8 +539,7 @@ void inlineToHtml(std::string_view s, std::string& out) {
         } else if (s[i] == '`') {
             std::size_t ticks = 0;
             while (i + ticks < s.size() && s[i + ticks] == '`') ++ticks;
-            const auto close =
-                ticksAfter.try_emplace(ticks, s, std::string(ticks, '`')).first->second.from(i + ticks);
+            const auto close = ticksAfter.try_emplace(ticks, s, std::string(ticks, '`')).first->second.from(i + ticks);
             if (close == std::string_view::npos) {
                 i += ticks;
                 continue;
@@ -576,7 +576,8 @@ void inlineToHtml(std::string_view s, std::string& out) {
     std::vector<char> drop(s.size(), 0);
     for (const Run& run : runs)
         if (run.used)
-            std::fill(drop.begin() + static_cast<long>(run.at), drop.begin() + static_cast<long>(run.at + run.length), 1);
+            std::fill(drop.begin() + static_cast<long>(run.at), drop.begin() + static_cast<long>(run.at + run.length),
+                      1);
 
     for (std::size_t i = 0; i < s.size();) {
         const char c = s[i];
@@ -636,7 +637,8 @@ void inlineToHtml(std::string_view s, std::string& out) {
                 }
             }
         }
-        if (c == '<' && i + 1 < s.size() && (s.compare(i + 1, 7, "http://") == 0 || s.compare(i + 1, 8, "https://") == 0)) {
+        if (c == '<' && i + 1 < s.size() &&
+            (s.compare(i + 1, 7, "http://") == 0 || s.compare(i + 1, 8, "https://") == 0)) {
             // An automatic link shows its address.
             const auto close = angle.from(i);
             if (close != std::string_view::npos) {
@@ -687,7 +689,8 @@ std::size_t listMarker(std::string_view line, bool& ordered) {
         return 2;
     std::size_t i = 0;
     while (i < line.size() && i < 9 && isDigit(line[i])) ++i;
-    if (i > 0 && i + 1 < line.size() && (line[i] == '.' || line[i] == ')') && (line[i + 1] == ' ' || line[i + 1] == '\t')) {
+    if (i > 0 && i + 1 < line.size() && (line[i] == '.' || line[i] == ')') &&
+        (line[i + 1] == ' ' || line[i + 1] == '\t')) {
         ordered = true;
         return i + 2;
     }

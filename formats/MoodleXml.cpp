@@ -392,7 +392,8 @@ Reading readMoodleXml(std::string_view bytes) {
             out.error(line(),
                       "the file is not well-formed XML (" + utf8(xml.errorString()) + "), so it is not Moodle XML");
         else
-            out.error(line(), "the file's first element is <" + utf8(xml.name()) + ">, not <quiz>, so it is not Moodle XML");
+            out.error(line(),
+                      "the file's first element is <" + utf8(xml.name()) + ">, not <quiz>, so it is not Moodle XML");
         return out;
     }
     while (xml.readNextStartElement()) {
@@ -408,10 +409,11 @@ Reading readMoodleXml(std::string_view bytes) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement || (token == QXmlStreamReader::Characters && !xml.isWhitespace())) {
             out.questions.clear();
-            out.error(line(), "the file goes on after </quiz> ends (" +
-                                  (token == QXmlStreamReader::StartElement ? "another element, <" + utf8(xml.name()) + ">"
-                                                                           : std::string("text")) +
-                                  "); an XML file has one root element");
+            out.error(line(),
+                      "the file goes on after </quiz> ends (" +
+                          (token == QXmlStreamReader::StartElement ? "another element, <" + utf8(xml.name()) + ">"
+                                                                   : std::string("text")) +
+                          "); an XML file has one root element");
             return out;
         }
     }
@@ -419,7 +421,8 @@ Reading readMoodleXml(std::string_view bytes) {
         out.questions.clear();
         const std::string why = utf8(xml.errorString());
         if (why.find("Extra content") != std::string::npos)
-            out.error(line(), "the file goes on after </quiz> ends; an XML file has one root element and nothing after it");
+            out.error(line(),
+                      "the file goes on after </quiz> ends; an XML file has one root element and nothing after it");
         else
             out.error(line(), "the XML is broken here (" + why + ")");
     }
@@ -469,7 +472,8 @@ bool xmlCanHold(std::string_view text) {
 // The question's name on the platform: its title, or the start of its text on one line.
 std::string nameFor(const Question& q) {
     std::string name;
-    for (char c : std::string_view(q.title.empty() ? q.text : q.title)) name += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+    for (char c : std::string_view(q.title.empty() ? q.text : q.title))
+        name += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
     name = foldedBlanks(name);
     constexpr std::size_t kLongest = 60;
     if (name.size() > kLongest) {
@@ -504,7 +508,8 @@ Written writeMoodleXml(const std::vector<Question>& questions) {
         if (std::ranges::any_of(texts, [](std::string_view t) { return trimBlanks(t) != t; }))
             refuse("a text has blanks or line breaks at an end, which the platform takes off: export to csv");
         for (std::size_t a = 0; a < 4 && ok; ++a) {
-            if (q.answers[a].empty()) refuse("answer " + std::to_string(a + 1) + " is empty, and the platform drops it");
+            if (q.answers[a].empty())
+                refuse("answer " + std::to_string(a + 1) + " is empty, and the platform drops it");
             for (std::size_t b = a + 1; b < 4 && ok; ++b)
                 if (foldForComparison(q.answers[a]) == foldForComparison(q.answers[b]))
                     refuse("answers " + std::to_string(a + 1) + " and " + std::to_string(b + 1) +

@@ -3,9 +3,6 @@
 #include "formats/Texts.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
-#include <charconv>
 
 #include "quiz/Numbers.h"
 

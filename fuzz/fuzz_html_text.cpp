@@ -60,11 +60,22 @@ void raw(std::string_view text) {
     if (const auto media = mediaIn(text); media && media->empty()) fault("a media file without a name", text, "");
 }
 
-constexpr std::array<std::string_view, 12> kWords{"alpha", "Paris", "42", "Zo\xC3\xAB", "x", "code()",
-                                                  "a;b",   "=",     "\"q\"", "it's", "#1", "\xE6\x97\xA5"};
-constexpr std::array<std::string_view, 14> kOpen{
-    "<p>", "<br>", "<br/>", "<b>", "<i class=\"x\">", "<div>", "<li>", "<span title=\"a > b\">",
-    "<a href='x>y'>", "<td>", "<h1>", "<table><tr>", "<font face=x>", "<p\nstyle=\"c\">"};
+constexpr std::array<std::string_view, 12> kWords{"alpha", "Paris", "42",    "Zo\xC3\xAB", "x",  "code()",
+                                                  "a;b",   "=",     "\"q\"", "it's",       "#1", "\xE6\x97\xA5"};
+constexpr std::array<std::string_view, 14> kOpen{"<p>",
+                                                 "<br>",
+                                                 "<br/>",
+                                                 "<b>",
+                                                 "<i class=\"x\">",
+                                                 "<div>",
+                                                 "<li>",
+                                                 "<span title=\"a > b\">",
+                                                 "<a href='x>y'>",
+                                                 "<td>",
+                                                 "<h1>",
+                                                 "<table><tr>",
+                                                 "<font face=x>",
+                                                 "<p\nstyle=\"c\">"};
 constexpr std::array<std::string_view, 8> kClose{"</p>", "</b>", "</i>", "</div>", "</li>", "</span>", "</a>", "</P >"};
 
 // The named references to use: none that stands for "<" or "&".

@@ -192,12 +192,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   {14, "question \"Description\": the question has no answers in braces"},
                                   {16, "a numerical question"},
                                   {18, "never closed"}}},
-                      BrokenCase{"MoodleXml",
-                                 Format::MoodleXml,
-                                 "broken.xml",
-                                 {{3, "question \"Odd fraction\": an answer has the fraction \"ten\", which is no number"},
-                                  {9, "question \"None right\": the question has no answer of fraction 100"},
-                                  {16, "the XML is broken here"}}}),
+                      BrokenCase{
+                          "MoodleXml",
+                          Format::MoodleXml,
+                          "broken.xml",
+                          {{3, "question \"Odd fraction\": an answer has the fraction \"ten\", which is no number"},
+                           {9, "question \"None right\": the question has no answer of fraction 100"},
+                           {16, "the XML is broken here"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a file of the wrong kind gives one error, not one per line ----------------------------

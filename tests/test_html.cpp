@@ -23,33 +23,33 @@ void expectAll(std::string (*convert)(std::string_view), std::initializer_list<C
 }
 
 TEST(HtmlToPlain, TagsAndLineBreaks) {
-    expectAll(htmlToPlain,
-              {
-                  {"inline tags out", "<p>Hello <b>world</b></p>", "Hello world"},
-                  {"br in every spelling", "a<br>b<br/>c<BR />d", "a\nb\nc\nd"},
-                  {"paragraphs", "<p>one</p><p>two</p>", "one\ntwo"},
-                  {"div and li", "<div>x</div><ul><li>first</li><li>second</li></ul>", "x\nfirst\nsecond"},
-                  {"no empty lines, no blanks at line ends", "a <br> <br><p> </p> b", "a\nb"},
-                  {"white space collapsed", "  lots   of\n\tspace \r\n", "lots of space"},
-                  {"table cells apart", "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a b\nc"},
-                  {"script and style dropped", "<script>if (a</b) x();</script>x<style>p{}</style>", "x"},
-                  {"comments dropped", "a <!-- a > comment --> b<!---->c", "a bc"},
-                  {"a > in a quoted attribute", "<a title=\"1 > 0\" href='x>y'>link</a> text", "link text"},
-                  {"a < that opens no tag", "1 < 2 and 3<4, a <= b", "1 < 2 and 3<4, a <= b"},
-                  {"a < with no > after it", "x <y and <unclosed", "x <y and <unclosed"},
-                  {"declarations and end tags with attributes", "<!DOCTYPE html><?xml x?>a</p class=x>b", "a\nb"},
-                  {"upper-case tags", "<P>one<DIV>two</DIV></P>", "one\ntwo"},
-                  {"a link and a line break", "Listen to this<a href=\"@@PLUGINFILE@@/p.mp3\">:</a><br>\nWhat is it?",
-                   "Listen to this:\nWhat is it?"},
-                  {"a picture before its text", "<img style=\"a: b;\" src=\"x.jpg\" alt=\"a piano\" />a piano", "a piano"},
-              });
+    expectAll(
+        htmlToPlain,
+        {
+            {"inline tags out", "<p>Hello <b>world</b></p>", "Hello world"},
+            {"br in every spelling", "a<br>b<br/>c<BR />d", "a\nb\nc\nd"},
+            {"paragraphs", "<p>one</p><p>two</p>", "one\ntwo"},
+            {"div and li", "<div>x</div><ul><li>first</li><li>second</li></ul>", "x\nfirst\nsecond"},
+            {"no empty lines, no blanks at line ends", "a <br> <br><p> </p> b", "a\nb"},
+            {"white space collapsed", "  lots   of\n\tspace \r\n", "lots of space"},
+            {"table cells apart", "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a b\nc"},
+            {"script and style dropped", "<script>if (a</b) x();</script>x<style>p{}</style>", "x"},
+            {"comments dropped", "a <!-- a > comment --> b<!---->c", "a bc"},
+            {"a > in a quoted attribute", "<a title=\"1 > 0\" href='x>y'>link</a> text", "link text"},
+            {"a < that opens no tag", "1 < 2 and 3<4, a <= b", "1 < 2 and 3<4, a <= b"},
+            {"a < with no > after it", "x <y and <unclosed", "x <y and <unclosed"},
+            {"declarations and end tags with attributes", "<!DOCTYPE html><?xml x?>a</p class=x>b", "a\nb"},
+            {"upper-case tags", "<P>one<DIV>two</DIV></P>", "one\ntwo"},
+            {"a link and a line break", "Listen to this<a href=\"@@PLUGINFILE@@/p.mp3\">:</a><br>\nWhat is it?",
+             "Listen to this:\nWhat is it?"},
+            {"a picture before its text", "<img style=\"a: b;\" src=\"x.jpg\" alt=\"a piano\" />a piano", "a piano"},
+        });
 }
 
 TEST(HtmlToPlain, PreKeepsLinesAndIndentation) {
     expectAll(htmlToPlain,
               {
-                  {"lines and indentation",
-                   "<p>Code:</p><pre>\nint main() {\n    return 0;\n}\n</pre><p>Done</p>",
+                  {"lines and indentation", "<p>Code:</p><pre>\nint main() {\n    return 0;\n}\n</pre><p>Done</p>",
                    "Code:\nint main() {\n    return 0;\n}\nDone"},
                   {"tags and entities inside", "<pre><b>if</b> (a &lt; b)\n\tx();</pre>", "if (a < b)\n\tx();"},
                   {"an empty line inside stays", "<pre>a\n\nb</pre>", "a\n\nb"},
@@ -84,27 +84,28 @@ TEST(HtmlToPlain, EveryEntity) {
 }
 
 TEST(MarkdownToPlain, MarkupOut) {
-    expectAll(markdownToPlain,
-              {
-                  {"emphasis", "This is *very* **bold** and _it_ __is__ ***both***", "This is very bold and it is both"},
-                  {"a lone star stays", "2 * 3 = 6 and a*b", "2 * 3 = 6 and a*b"},
-                  {"underscores inside words stay", "snake_case_name", "snake_case_name"},
-                  {"headings", "# Title #\nText\n## Sub", "Title\nText\nSub"},
-                  {"underlined headings", "Title\n=====\nText\n-----", "Title\nText"},
-                  {"paragraphs and soft breaks", "one\ntwo\n\nthree", "one two\nthree"},
-                  {"hard break", "one  \ntwo", "one\ntwo"},
-                  {"bullets out, numbers kept", "- a\n* b\n+ c\n1. d\n2) e", "a\nb\nc\n1. d\n2) e"},
-                  {"links show their text", "See [the *docs*](http://x.org/a_b) or [this][ref]", "See the docs or this"},
-                  {"automatic links", "<https://example.org>", "https://example.org"},
-                  {"code spans literal", "Use `a*b* <i>` here", "Use a*b* <i> here"},
-                  {"a link that ends inside a code span", "[a](`b)`c `d`", "a`c d"},
-                  {"escapes", "\\*not\\* \\_this\\_ \\# \\\\", "*not* _this_ # \\"},
-                  {"fenced code keeps lines", "Run:\n```\nif x:\n    y()\n```\ndone", "Run:\nif x:\n    y()\ndone"},
-                  {"indented code keeps lines", "Code:\n\n    a = 1\n      b = 2\n\nafter", "Code:\na = 1\n  b = 2\nafter"},
-                  {"quotes", "> quoted\n> > twice", "quoted twice"},
-                  {"HTML and entities inside", "Caf&eacute; <b>bold</b>", "Café bold"},
-                  {"CR LF and CR lines", "a\r\n\r\nb\rc", "a\nb c"},
-              });
+    expectAll(
+        markdownToPlain,
+        {
+            {"emphasis", "This is *very* **bold** and _it_ __is__ ***both***", "This is very bold and it is both"},
+            {"a lone star stays", "2 * 3 = 6 and a*b", "2 * 3 = 6 and a*b"},
+            {"underscores inside words stay", "snake_case_name", "snake_case_name"},
+            {"headings", "# Title #\nText\n## Sub", "Title\nText\nSub"},
+            {"underlined headings", "Title\n=====\nText\n-----", "Title\nText"},
+            {"paragraphs and soft breaks", "one\ntwo\n\nthree", "one two\nthree"},
+            {"hard break", "one  \ntwo", "one\ntwo"},
+            {"bullets out, numbers kept", "- a\n* b\n+ c\n1. d\n2) e", "a\nb\nc\n1. d\n2) e"},
+            {"links show their text", "See [the *docs*](http://x.org/a_b) or [this][ref]", "See the docs or this"},
+            {"automatic links", "<https://example.org>", "https://example.org"},
+            {"code spans literal", "Use `a*b* <i>` here", "Use a*b* <i> here"},
+            {"a link that ends inside a code span", "[a](`b)`c `d`", "a`c d"},
+            {"escapes", "\\*not\\* \\_this\\_ \\# \\\\", "*not* _this_ # \\"},
+            {"fenced code keeps lines", "Run:\n```\nif x:\n    y()\n```\ndone", "Run:\nif x:\n    y()\ndone"},
+            {"indented code keeps lines", "Code:\n\n    a = 1\n      b = 2\n\nafter", "Code:\na = 1\n  b = 2\nafter"},
+            {"quotes", "> quoted\n> > twice", "quoted twice"},
+            {"HTML and entities inside", "Caf&eacute; <b>bold</b>", "Café bold"},
+            {"CR LF and CR lines", "a\r\n\r\nb\rc", "a\nb c"},
+        });
 }
 
 TEST(MoodleAutoToPlain, LineBreaksOfTheSourceStay) {

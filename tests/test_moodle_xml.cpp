@@ -86,7 +86,8 @@ TEST(MoodleXmlShapes, EachGivesItsQuestions) {
          "    <answer fraction=\"0\"><text>A distractor</text></answer>\n"
          "    <answer fraction=\"0\"><text>Another distractor</text></answer>\n"
          "    <answer fraction=\"0\"><text>Third distractor</text></answer>\n  </question>\n</quiz>\n",
-         {{"Text of the question", {"The correct answer", "A distractor", "Another distractor", "Third distractor"},
+         {{"Text of the question",
+           {"The correct answer", "A distractor", "Another distractor", "Third distractor"},
            "0"}}},
         {"HTML written with XML's own entities, and HTML entities in CDATA",
          quiz({choice("Esc", "&lt;p&gt;Qu&amp;eacute; ni&amp;ntilde;o?&lt;/p&gt;&lt;p&gt;Line 2&lt;/p&gt;"),
@@ -99,7 +100,8 @@ TEST(MoodleXmlShapes, EachGivesItsQuestions) {
          quiz({choice("Pre", "<![CDATA[<p>What prints?</p><pre>for i in x:\n    print(i)</pre>]]>")}),
          {{"What prints?\nfor i in x:\n    print(i)", {"a", "b", "c", "d"}, "0"}}},
         {"markdown indented with the XML around it",
-         quiz({choice("Md", "<![CDATA[\n    # Title\n\n    a *single* word and **bold**\n\n    - one\n    - two\n    ]]>",
+         quiz({choice("Md",
+                      "<![CDATA[\n    # Title\n\n    a *single* word and **bold**\n\n    - one\n    - two\n    ]]>",
                       "markdown")}),
          {{"Title\na single word and bold\none\ntwo", {"a", "b", "c", "d"}, "0"}}},
         {"the platform's auto format: its line breaks stay",
@@ -228,13 +230,14 @@ TEST(MoodleXmlBroken, IsRefusedWithItsLine) {
         {"bytes its encoding does not have", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?>\n<quiz>\n\xFF\xFF</quiz>", 3,
          "not EUC-JP text as its declaration says"},
         {"Latin-1 that does not say so", "<quiz>\n" + one + "\nCaf\xE9</quiz>", 3, "not UTF-8"},
-        {"100,000 levels never closed", "<quiz><question type=\"multichoice\"><questiontext><text>" +
-                                            [] {
-                                                std::string deep;
-                                                for (int i = 0; i < 100000; ++i) deep += "<b>";
-                                                return deep;
-                                            }() +
-                                            "x</text></questiontext></question></quiz>",
+        {"100,000 levels never closed",
+         "<quiz><question type=\"multichoice\"><questiontext><text>" +
+             [] {
+                 std::string deep;
+                 for (int i = 0; i < 100000; ++i) deep += "<b>";
+                 return deep;
+             }() +
+             "x</text></questiontext></question></quiz>",
          1, "the XML is broken here"},
     };
     for (const auto& c : cases) {
@@ -281,8 +284,8 @@ TEST(MoodleXmlEncodings, AreReadAsTheFileSays) {
         }
         return out;
     };
-    std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?>\n<quiz>\n" + choice("Enc", "Caf\xE9 cr\xE8me?") +
-                         "\n</quiz>\n";
+    std::string latin1 =
+        "<?xml version='1.0' encoding='ISO-8859-1'?>\n<quiz>\n" + choice("Enc", "Caf\xE9 cr\xE8me?") + "\n</quiz>\n";
     std::string windows = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<quiz>\n" +
                           choice("Enc", "Caf\xE9 cr\xE8me \x80?") + "\n</quiz>\n";
     const struct {
