@@ -284,7 +284,7 @@ void readQuestion(QXmlStreamReader& xml, Reading& out) {
             const std::string format = utf8(xml.attributes().value(QLatin1String("format")));
             text = textIn(textChild(xml), format);
         } else if (element == QLatin1String("single")) {
-            single = std::string(trimBlanks(contentOf(xml)));
+            single = folded(trimBlanks(contentOf(xml)));
         } else if (element == QLatin1String("answer")) {
             Choice c;
             c.fraction = std::string(trimBlanks(utf8(xml.attributes().value(QLatin1String("fraction")))));

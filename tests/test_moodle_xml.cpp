@@ -104,6 +104,10 @@ TEST(MoodleXmlShapes, EachGivesItsQuestions) {
                       "<![CDATA[\n    # Title\n\n    a *single* word and **bold**\n\n    - one\n    - two\n    ]]>",
                       "markdown")}),
          {{"Title\na single word and bold\none\ntwo", {"a", "b", "c", "d"}, "0"}}},
+        {"<single> as the platform may write it",
+         quiz(
+             {choice("One", "Q1", "html", "<single>TRUE</single>"), choice("Two", "Q2", "html", "<single>1</single>")}),
+         {{"Q1", {"a", "b", "c", "d"}, "0"}, {"Q2", {"a", "b", "c", "d"}, "0"}}},
         {"the platform's auto format: its line breaks stay",
          quiz({choice("Auto", "\n  First line\nsecond <b>line</b>\n  ", "moodle_auto_format")}),
          {{"First line\nsecond line", {"a", "b", "c", "d"}, "0"}}},
@@ -260,6 +264,18 @@ TEST(MoodleXmlBroken, DeepNestingIsReadWithoutRecursion) {
     EXPECT_FALSE(r.hasErrors()) << problemsOf(r);
     ASSERT_EQ(r.questions.size(), 1u);
     EXPECT_EQ(r.questions[0].text, "deep");
+
+    // Elements the reader passes over, nested as deep, around and inside a question.
+    std::string around, aroundEnd;
+    for (int i = 0; i < 200000; ++i) {
+        around += "<x>";
+        aroundEnd += "</x>";
+    }
+    const Reading passed = readMoodleXml(
+        quiz({around + aroundEnd, choice("Inside", "Q?", "html", "<tags>" + around + aroundEnd + "</tags>")}));
+    EXPECT_FALSE(passed.hasErrors()) << problemsOf(passed);
+    ASSERT_EQ(passed.questions.size(), 1u);
+    EXPECT_EQ(passed.questions[0].text, "Q?");
 }
 
 TEST(MoodleXmlEncodings, AreReadAsTheFileSays) {
