@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/HtmlEntities.h"
@@ -530,7 +530,20 @@ void inlineToHtml(std::string_view s, std::string& out) {
     };
     std::vector<Run> runs;
     std::vector<char> code(s.size(), 0);  // 2 where a code span starts, 1 in the rest of it
-    std::map<std::size_t, Search> ticksAfter;
+    // Where each run of backticks starts, by its length: a code span closes at the next run of
+    // the same length, found by halving, however many runs of other lengths a line holds.
+    std::unordered_map<std::size_t, std::vector<std::size_t>> tickRuns;
+    for (std::size_t i = 0; i < s.size();) {
+        if (s[i] != '`') {
+            ++i;
+            continue;
+        }
+        std::size_t ticks = 0;
+        while (i + ticks < s.size() && s[i + ticks] == '`') ++ticks;
+        tickRuns[ticks].push_back(i);
+        i += ticks;
+    }
+    std::unordered_map<std::size_t, std::size_t> spanEnd;  // a code span's start, and where its closing run is
     // One search per use, each asked from places that only grow.
     Search linkEnd(s, "]("), imageEnd(s, ")"), bracket(s, "]"), linkClose(s, ")"), nameClose(s, "]"), angle(s, ">");
     for (std::size_t i = 0; i < s.size();) {
@@ -539,13 +552,16 @@ void inlineToHtml(std::string_view s, std::string& out) {
         } else if (s[i] == '`') {
             std::size_t ticks = 0;
             while (i + ticks < s.size() && s[i + ticks] == '`') ++ticks;
-            const auto close = ticksAfter.try_emplace(ticks, s, std::string(ticks, '`')).first->second.from(i + ticks);
+            const auto& same = tickRuns[ticks];
+            const auto next = std::lower_bound(same.begin(), same.end(), i + ticks);
+            const std::size_t close = next == same.end() ? std::string_view::npos : *next;
             if (close == std::string_view::npos) {
                 i += ticks;
                 continue;
             }
             std::fill(code.begin() + static_cast<long>(i), code.begin() + static_cast<long>(close + ticks), 1);
             code[i] = 2;  // where the span starts
+            spanEnd[i] = close;
             i = close + ticks;
         } else if (s[i] == '*' || s[i] == '_') {
             std::size_t length = 0;
@@ -590,8 +606,7 @@ void inlineToHtml(std::string_view s, std::string& out) {
         if (code[i] == 2) {
             std::size_t ticks = 0;
             while (s[i + ticks] == '`') ++ticks;
-            std::size_t end = i + ticks;
-            while (end < s.size() && code[end] && s.compare(end, ticks, std::string(ticks, '`')) != 0) ++end;
+            const std::size_t end = spanEnd[i];
             escapeInto(out, s.substr(i + ticks, end - i - ticks));
             i = end + ticks;
             continue;

@@ -165,6 +165,9 @@ TEST(HtmlToPlain, HostileTextsStayLinear) {
     std::string nested;
     for (int i = 0; i < 100000; ++i) nested += "<b>";
     EXPECT_EQ(htmlToPlain(nested + "x"), "x");
+    std::string ticks;
+    for (int length = 1; length <= 400; ++length) ticks += std::string(static_cast<std::size_t>(length), '`') + "a";
+    EXPECT_EQ(markdownToPlain(ticks), ticks);
     std::string stars(100000, '*');
     EXPECT_EQ(markdownToPlain("a" + stars + "b"), "a" + stars + "b");
     EXPECT_EQ(mediaIn(std::string(100000, '<') + "img"), std::nullopt);
