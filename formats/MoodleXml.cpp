@@ -288,6 +288,7 @@ void readQuestion(QXmlStreamReader& xml, Reading& out) {
         } else if (element == QLatin1String("answer")) {
             Choice c;
             c.fraction = std::string(trimBlanks(utf8(xml.attributes().value(QLatin1String("fraction")))));
+            if (c.fraction.empty()) c.fraction = "0";  // as the platform reads an answer without one
             const std::string format = utf8(xml.attributes().value(QLatin1String("format")));
             c.text = textIn(textChild(xml), format);
             choices.push_back(std::move(c));

@@ -104,6 +104,11 @@ TEST(MoodleXmlShapes, EachGivesItsQuestions) {
                       "<![CDATA[\n    # Title\n\n    a *single* word and **bold**\n\n    - one\n    - two\n    ]]>",
                       "markdown")}),
          {{"Title\na single word and bold\none\ntwo", {"a", "b", "c", "d"}, "0"}}},
+        {"an answer without a fraction is worth 0",
+         quiz({"<question type=\"multichoice\"><questiontext><text>Q</text></questiontext><answer><text>a</text>"
+               "</answer><answer fraction=\"100\"><text>b</text></answer><answer><text>c</text></answer>"
+               "<answer><text>d</text></answer></question>"}),
+         {{"Q", {"a", "b", "c", "d"}, "1"}}},
         {"<single> as the platform may write it",
          quiz(
              {choice("One", "Q1", "html", "<single>TRUE</single>"), choice("Two", "Q2", "html", "<single>1</single>")}),
