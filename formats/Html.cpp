@@ -330,7 +330,7 @@ bool breaksLine(std::string_view name) {
         "address", "article", "aside",    "blockquote", "br",     "caption", "center", "dd", "details", "dialog", "div",
         "dl",      "dt",      "fieldset", "figcaption", "figure", "footer",  "form",   "h1", "h2",      "h3",     "h4",
         "h5",      "h6",      "header",   "hr",         "li",     "main",    "nav",    "ol", "p",       "section"};
-    static constexpr std::array<std::string_view, 6> kMore{"summary", "table", "tr", "ul", "title", "legend"};
+    static constexpr std::array<std::string_view, 6> kMore{"summary", "table", "tr", "ul", "thead", "legend"};
     return std::ranges::find(kBlocks, name) != kBlocks.end() || std::ranges::find(kMore, name) != kMore.end();
 }
 
@@ -350,7 +350,7 @@ std::string htmlToPlain(std::string_view html) {
                 i = tag->end;
                 if (tag->kind == Tag::Kind::Comment) continue;
                 const std::string& name = tag->name;
-                if (!tag->closing && (name == "script" || name == "style")) {
+                if (!tag->closing && (name == "script" || name == "style" || name == "title")) {
                     // Their content is no text a reader sees.
                     i = tags.rawTextEnd(i, name);
                     continue;

@@ -34,6 +34,7 @@ TEST(HtmlToPlain, TagsAndLineBreaks) {
             {"white space collapsed", "  lots   of\n\tspace \r\n", "lots of space"},
             {"table cells apart", "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a b\nc"},
             {"script and style dropped", "<script>if (a</b) x();</script>x<style>p{}</style>", "x"},
+            {"a page's head", "<html><head><title>Page</title></head><body>Text</body></html>", "Text"},
             {"comments dropped", "a <!-- a > comment --> b<!---->c", "a bc"},
             {"a > in a quoted attribute", "<a title=\"1 > 0\" href='x>y'>link</a> text", "link text"},
             {"a < that opens no tag", "1 < 2 and 3<4, a <= b", "1 < 2 and 3<4, a <= b"},
