@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: HTML, markdown and the platform's text format made plain, and the media search.
 // An input whose first byte is even is a text as it stands: any bytes give a plain text in
-// bounded time and size, UTF-8 when the text was. An odd first byte makes the rest a recipe for
-// a document of words, tags, character references, comments and <pre> blocks, whose plain text is
-// known: every word in order, no tag left, and no "&" at all, since nothing in it stands for one.
+// bounded time and size, UTF-8 when the text was, and the text itself when it has no markup. An
+// odd first byte makes the rest a recipe for a document of words, tags, character references,
+// comments and <pre> blocks, whose plain text is known: every word in order, no tag left, and no
+// "&" at all, since nothing in it stands for one.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -53,8 +54,27 @@ void checkPlain(std::string_view input, const std::string& plain) {
         fault("the plain text begins with a line break or ends with a blank", input, plain);
 }
 
+// A text without markup as HTML shows it: white space runs as one blank, none at the ends.
+std::string collapsed(std::string_view text) {
+    std::string out;
+    bool blank = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
 void raw(std::string_view text) {
-    checkPlain(text, htmlToPlain(text));
+    const std::string plain = htmlToPlain(text);
+    checkPlain(text, plain);
+    if (text.find_first_of("<&") == std::string_view::npos && plain != collapsed(text))
+        fault("a text without markup did not read as itself", text, plain);
     checkPlain(text, markdownToPlain(text));
     checkPlain(text, moodleAutoToPlain(text));
     if (const auto media = mediaIn(text); media && media->empty()) fault("a media file without a name", text, "");
