@@ -412,7 +412,18 @@ std::string moodleAutoToPlain(std::string_view text) {
 namespace {
 
 // The file part of a link: "@@PLUGINFILE@@/" and a query off, %XX decoded.
-std::string fileOf(std::string_view link) {
+std::string fileOf(std::string_view written) {
+    // An attribute's value may spell its characters as references: Tom&amp;Jerry.png.
+    std::string decoded;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const auto used = written[i] == '&' ? decodeReference(written, i, decoded) : 0;
+        if (used) {
+            i += used - 1;
+        } else {
+            decoded += written[i];
+        }
+    }
+    std::string_view link = decoded;
     constexpr std::string_view kPluginFile = "@@PLUGINFILE@@/";
     if (const auto at = link.find(kPluginFile); at != std::string_view::npos)
         link = link.substr(at + kPluginFile.size());
@@ -429,7 +440,7 @@ std::string fileOf(std::string_view link) {
             file += link[i];
         }
     }
-    return file.empty() ? std::string(link) : file;
+    return file.empty() ? std::string(written) : file;
 }
 
 bool isMediaFile(std::string_view link) {

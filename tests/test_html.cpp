@@ -125,6 +125,7 @@ TEST(MediaIn, NamesTheFileAQuestionNeeds) {
         {"no media", "<p>Plain <b>text</b> &amp; <a href=\"https://example.org\">a link</a></p>", std::nullopt},
         {"a picture", "Which? <img src=\"pics/cell.png\" alt=\"\">", "pics/cell.png"},
         {"a picture of the platform", "<IMG SRC='@@PLUGINFILE@@/my%20cat.jpg'>", "my cat.jpg"},
+        {"a picture named with references", "<img src=\"Tom&amp;Jerry&#95;1.png\">", "Tom&Jerry_1.png"},
         {"a picture with no source", "<img alt=x>", "<img>"},
         {"a sound", "<audio controls src=\"bell.mp3\"></audio>", "bell.mp3"},
         {"a sound by its source", "<audio controls><source src=\"bell.ogg\" type=\"audio/ogg\"></audio>", "bell.ogg"},
