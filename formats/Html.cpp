@@ -137,9 +137,10 @@ public:
         if (m_pre > 0) {
             flush();
             if (c == '\r' || c == '\n') {
-                newLine();
+                preLine();
             } else {
                 m_out += c;
+                m_preFresh = m_preFresh && isSpace(c);
             }
         } else if (isSpace(c)) {
             m_blank = true;
@@ -151,22 +152,35 @@ public:
     void text(std::string_view s) {
         for (char c : s) text(c);
     }
-    void blank() { m_blank = true; }
-    void lineBreak() {
+    // A line break; `fromBr` for a <br>, which a table cell's edge right after it makes a blank.
+    void lineBreak(bool fromBr = false) {
         if (m_pre > 0) {
             flush();
-            newLine();
+            preLine();
         } else {
+            m_brBreak = fromBr && (!m_break || m_brBreak);
             m_break = true;
         }
+    }
+    // The edge of a table cell: a blank, and a <br> at the end of the cell is none.
+    void cellEdge() {
+        if (m_break && m_brBreak) m_break = false;
+        m_blank = true;
     }
     void enterPre() {
         m_break = true;
         flush();
-        ++m_pre;
+        if (m_pre++ == 0) m_preFresh = true;
     }
+    // Empty lines at either end of a <pre> are no lines of its text.
     void leavePre() {
-        if (m_pre > 0) --m_pre;
+        if (m_pre > 0 && --m_pre == 0) {
+            trimLineEnd();
+            while (!m_out.empty() && m_out.back() == '\n') {
+                m_out.pop_back();
+                trimLineEnd();
+            }
+        }
         m_break = true;
     }
     bool inPre() const { return m_pre > 0; }
@@ -183,7 +197,7 @@ public:
 private:
     void flush() {
         if (m_out.empty() || m_out.back() == '\n') {
-            m_blank = m_break = false;
+            m_blank = m_break = m_brBreak = false;
             return;
         }
         if (m_break) {
@@ -191,7 +205,14 @@ private:
         } else if (m_blank) {
             m_out += ' ';
         }
-        m_blank = m_break = false;
+        m_blank = m_break = m_brBreak = false;
+    }
+    void preLine() {
+        if (m_preFresh) {
+            trimLineEnd();
+        } else {
+            newLine();
+        }
     }
     void newLine() {
         trimLineEnd();
@@ -204,7 +225,9 @@ private:
     std::string m_out;
     bool m_blank = false;
     bool m_break = false;
+    bool m_brBreak = false;  // the break held back is a <br>'s
     int m_pre = 0;
+    bool m_preFresh = false;  // nothing but blanks yet in the <pre>
 };
 
 // A tag as the markup at a "<" is read: its lower-case name, whether it closes an element, its
@@ -368,11 +391,11 @@ std::string htmlToPlain(std::string_view html) {
                         }
                     }
                 } else if (name == "br" && tag->closing == false) {
-                    plain.lineBreak();
+                    plain.lineBreak(true);
                 } else if (breaksLine(name)) {
                     if (!plain.inPre() || name != "br") plain.lineBreak();
                 } else if (name == "td" || name == "th") {
-                    plain.blank();
+                    plain.cellEdge();
                 }
                 continue;
             }

@@ -33,6 +33,8 @@ TEST(HtmlToPlain, TagsAndLineBreaks) {
             {"no empty lines, no blanks at line ends", "a <br> <br><p> </p> b", "a\nb"},
             {"white space collapsed", "  lots   of\n\tspace \r\n", "lots of space"},
             {"table cells apart", "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a b\nc"},
+            {"a line break that ends a cell", "<tr><th>x</th><td>1 kg<br></td><td>2<br/></td></tr><tr><td>y<br>z</td>",
+             "x 1 kg 2\ny\nz"},
             {"script and style dropped", "<script>if (a</b) x();</script>x<style>p{}</style>", "x"},
             {"a page's head", "<html><head><title>Page</title></head><body>Text</body></html>", "Text"},
             {"comments dropped", "a <!-- a > comment --> b<!---->c", "a bc"},
@@ -59,6 +61,9 @@ TEST(HtmlToPlain, PreKeepsLinesAndIndentation) {
                   {"first line indented", "<pre>  x\n  y</pre>", "  x\n  y"},
                   {"white space after it collapses again", "<pre> a </pre>  b   c", " a\nb c"},
                   {"an unclosed pre runs to the end", "<pre>a  b", "a  b"},
+                  {"empty lines at its ends out",
+                   "<p>Block:\n<pre><code>\n      a = 2\n\n      b = 3\n      </code>\n  </pre>\n  After</p>",
+                   "Block:\n      a = 2\n\n      b = 3\nAfter"},
               });
 }
 
