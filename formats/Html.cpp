@@ -420,6 +420,15 @@ std::string moodleAutoToPlain(std::string_view text) {
     std::string html;
     html.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isSpace(text[i]) && i > 0 && text[i - 1] == '>') {
+            // White space between two tags is the source's layout, as the platform reads it.
+            std::size_t end = i;
+            while (end < text.size() && isSpace(text[end])) ++end;
+            if (end < text.size() && text[end] == '<') {
+                i = end - 1;
+                continue;
+            }
+        }
         if (text[i] == '\r' || text[i] == '\n') {
             if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             html += "<br>";

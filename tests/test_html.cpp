@@ -118,6 +118,7 @@ TEST(MoodleAutoToPlain, LineBreaksOfTheSourceStay) {
     expectAll(moodleAutoToPlain, {
                                      {"lines", "one\ntwo\r\nthree", "one\ntwo\nthree"},
                                      {"HTML inside", "<b>a</b>  b\n&eacute;", "a b\né"},
+                                     {"layout between tags is none", "<b>x</b>\n  <i>y</i>\n<p>z</p>", "xy\nz"},
                                  });
 }
 
