@@ -34,7 +34,7 @@ constexpr std::string_view kUsage =
     "usage: kelvoran-bank import [--format F] [--encoding E] [--sheet S] [--strict] [--force] INPUT\n"
     "                            -o BANK.sqlite\n"
     "       kelvoran-bank check [--format F] [--encoding E] [--sheet S] [--strict] BANK-OR-INPUT\n"
-    "       kelvoran-bank export --format text|csv|aiken|gift [--force] BANK -o OUTPUT\n"
+    "       kelvoran-bank export --format text|csv|aiken|gift|moodle-xml [--force] BANK -o OUTPUT\n"
     "       kelvoran-bank --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -49,7 +49,8 @@ constexpr std::string_view kHelp =
     "           own first: FILE:LINE: error: ..., FILE:LINE: warning: ... or\n"
     "           FILE:LINE: skipped: ...; a database names the row (counted from 1) and its\n"
     "           Qno instead of a line\n"
-    "  export   writes BANK as text, csv, aiken or gift; importing that gives the same bank\n"
+    "  export   writes BANK as text, csv, aiken, gift or moodle-xml; importing that gives\n"
+    "           the same bank\n"
     "\n"
     "  --format F  the input's format for import and check: text, csv, aiken, gift,\n"
     "              moodle-xml, sqlite, mdb, xlsx, ods or xls; without it the content decides\n"
@@ -147,9 +148,10 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
     if (o.command == Command::Check && o.force) return std::unexpected("check writes no file; leave out --force");
     if (o.command == Command::Export && o.strict) return std::unexpected("--strict is for import and check");
     if (o.command == Command::Export) {
-        if (!o.format) return std::unexpected("export needs --format text, csv, aiken or gift");
-        if (isDatabase(*o.format) || isWorkbook(*o.format) || *o.format == Format::MoodleXml)
-            return std::unexpected("export writes text, csv, aiken or gift, not " + std::string(nameOf(*o.format)));
+        if (!o.format) return std::unexpected("export needs --format text, csv, aiken, gift or moodle-xml");
+        if (isDatabase(*o.format) || isWorkbook(*o.format))
+            return std::unexpected("export writes text, csv, aiken, gift or moodle-xml, not " +
+                                   std::string(nameOf(*o.format)));
     }
     if (o.output && *o.output == "-" && o.command == Command::Import)
         return std::unexpected("a bank cannot go to standard output; name its file with -o");

@@ -4,9 +4,10 @@
 # Access (with how the large Access banks compare with the small one), a whole headless quiz,
 # fitting texts of 10 to 1,000,000 characters to the question box (window and bank tool), the
 # bank formats and kelvoran-bank at 10,000 and 1,000,000 questions, GIFT of mixed types at 10,000
-# and 40,000, workbooks of 10,000, 40,000 and 1,000,000 questions, the memory over 1,000 rounds of
-# More Quiz, the real program's first paint and settled memory against a bare Qt window, and click
-# to sound of each cue against a reference stream.
+# and 40,000, workbooks of 10,000, 40,000 and 1,000,000 questions, HTML-rich Moodle XML of 1,000
+# to 40,000 questions, the memory over 1,000 rounds of More Quiz, the real program's first paint
+# and settled memory against a bare Qt window, and click to sound of each cue against a reference
+# stream.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
@@ -17,6 +18,7 @@ build=${BUILD:-build}
 "$build/bench/bench_fit"
 "$build/bench/bench_formats" 10000 1000000
 "$build/bench/bench_sheets" 10000 40000 1000000
+"$build/bench/bench_moodle_xml" 1000 10000 40000
 
 # kelvoran-bank itself, start to end (with Qt started offscreen to measure the first 100 rows).
 banks=$(mktemp -d)

@@ -33,6 +33,14 @@ bool isTextAnswerLine(std::string_view line) {
     return line.size() >= 2 && (line[0] == '*' || line[0] == '-') && (line[1] == ' ' || line[1] == '\t');
 }
 
+bool looksLikeMoodleXml(std::string_view bytes) {
+    using namespace std::string_view_literals;
+    const std::string_view head = bytes.substr(0, 4096);
+    if (head.starts_with("\xFF\xFE<\0"sv)) return head.find("<\0q\0u\0i\0z\0"sv) != std::string_view::npos;
+    if (head.starts_with("\xFE\xFF\0<"sv)) return head.find("\0<\0q\0u\0i\0z"sv) != std::string_view::npos;
+    return withoutBom(head).starts_with("<?xml") && head.find("<quiz") != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string_view nameOf(Format format) {
@@ -73,6 +81,8 @@ Guess guessFormat(std::string_view bytes, std::string_view encoding) {
         case Container::None:
             break;
     }
+    // XML names its own encoding: a <quiz> in Latin-1 or UTF-16 is Moodle XML all the same.
+    if (looksLikeMoodleXml(bytes)) return {Format::MoodleXml, "it is XML with a <quiz> element"};
     const auto decoded = decodeText(bytes, encoding);
     if (!decoded) return {std::nullopt, decoded.error().message};
     if (notText(decoded->text, "")) return {std::nullopt, "it is neither text nor a database this tool knows"};
@@ -166,6 +176,7 @@ Written writeAs(Format format, const std::vector<Question>& questions) {
         case Format::Gift:
             return writeGift(questions);
         case Format::MoodleXml:
+            return writeMoodleXml(questions);
         case Format::Sqlite:
         case Format::Mdb:
         case Format::Xlsx:
@@ -173,7 +184,7 @@ Written writeAs(Format format, const std::vector<Question>& questions) {
         case Format::Xls:
             break;
     }
-    throw std::logic_error("writeAs writes text, csv, aiken or gift");
+    throw std::logic_error("writeAs writes text, csv, aiken, gift or moodle-xml");
 }
 
 }  // namespace kelvoran::formats

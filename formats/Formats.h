@@ -80,7 +80,9 @@ Written writeText(const std::vector<Question>& questions);
 Written writeCsv(const std::vector<Question>& questions);
 Written writeAiken(const std::vector<Question>& questions);
 Written writeGift(const std::vector<Question>& questions);
-Written writeAs(Format format, const std::vector<Question>& questions);  // text, csv, aiken or gift
+// Multiple choice of one right answer (fraction 100, the others 0), every text as plain text.
+Written writeMoodleXml(const std::vector<Question>& questions);
+Written writeAs(Format format, const std::vector<Question>& questions);  // one of the five above
 
 // Writes a SQLite bank with table QA at `path`, a new file it creates itself.
 std::expected<void, std::string> writeSqliteBank(const std::vector<Question>& questions, const std::string& path);

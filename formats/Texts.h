@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Small text helpers the readers and writers share: UTF-8, lines, blanks, HTML made plain.
+// Small text helpers the readers and writers share: UTF-8, lines, blanks; HTML made plain (Html.h).
 #pragma once
 
 #include <optional>
@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/Html.h"
 #include "formats/Question.h"
 
 namespace kelvoran::formats {
@@ -29,17 +30,6 @@ std::vector<Line> splitLines(std::string_view text);
 
 // ASCII letters folded to lower case, runs of blanks made one: what counts as "the same text".
 std::string foldForComparison(std::string_view s);
-
-// HTML as the plain text a reader sees: tags out, entities decoded, runs of white space one
-// blank, line breaks where <br> and paragraphs end.
-std::string htmlToPlain(std::string_view html);
-
-// Markdown as the plain text a reader sees: its marks for emphasis, headings, links and code out.
-std::string markdownToPlain(std::string_view markdown);
-
-// The picture, sound or video that an HTML text shows or plays, named by its file; none when the
-// text stands on its own.
-std::optional<std::string> mediaIn(std::string_view html);
 
 // The answer the quiz takes for right: Correct read as the quiz reads it, when it is 0, 1, 2 or 3.
 std::optional<int> answerIndex(std::string_view correct);

@@ -30,7 +30,7 @@ using namespace kelvoran::formats;
 
 // Every writer whose output reads back as the same rows.
 void expectRoundTrips(const std::vector<Question>& questions) {
-    for (Format f : {Format::Text, Format::Csv, Format::Aiken, Format::Gift}) {
+    for (Format f : {Format::Text, Format::Csv, Format::Aiken, Format::Gift, Format::MoodleXml}) {
         const auto written = writeAs(f, questions);
         if (!written) {
             // A writer refuses only named rows, and CSV refuses none of a file's questions.

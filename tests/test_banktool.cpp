@@ -94,7 +94,7 @@ TEST_F(BankTool, ExportsWhatImportsBackAsTheSameBank) {
     const std::string bank = m_dir.file("bank.sqlite");
     ASSERT_EQ(runTool({"import", csv, "-o", bank}).exitCode, 0);
     const std::string original = runTool({"export", "--format", "csv", bank, "-o", "-"}).out;
-    for (const char* format : {"text", "csv", "aiken", "gift"}) {
+    for (const char* format : {"text", "csv", "aiken", "gift", "moodle-xml"}) {
         SCOPED_TRACE(format);
         const std::string out = m_dir.file(std::string("out.") + format);
         const ToolRun exported = runTool({"export", "--format", format, bank, "-o", out});
@@ -297,7 +297,7 @@ TEST_F(BankTool, HelpVersionAndBadUsage) {
         {"check", in, "-o", "x"},
         {"check"},
         {"export", in, "-o", "x"},
-        {"export", "--format", "moodle-xml", in, "-o", "x"},
+        {"export", "--format", "sqlite", in, "-o", "x"},
         {"import", "--frobnicate", in, "-o", "x"},
     };
     for (const auto& args : bad) {

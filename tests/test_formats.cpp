@@ -185,11 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"MoodleXml",
                    Format::MoodleXml,
                    "broken.xml",
-                   {{3, "question \"Sky\": this is a truefalse question"},
-                    {9, "question \"Several\": the question allows several answers"},
-                    {15, "question \"Half\": an answer has the fraction \"50\""},
-                    {21, "question \"Three\": the question has 3 answers"},
-                    {26, "question \"None right\": the question has no answer of fraction 100"}}}),
+                   {{3, "question \"Odd fraction\": an answer has the fraction \"ten\", which is no number"},
+                    {9, "question \"None right\": the question has no answer of fraction 100"},
+                    {16, "the XML is broken here"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a file of the wrong kind gives one error, not one per line ----------------------------
@@ -298,12 +296,14 @@ TEST_P(RoundTrip, GivesTheSameBankForEveryFixture) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::Values(Format::Text, Format::Csv, Format::Aiken, Format::Gift),
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
+                         ::testing::Values(Format::Text, Format::Csv, Format::Aiken, Format::Gift, Format::MoodleXml),
                          [](const auto& info) {
                              return std::string(info.param == Format::Text    ? "Text"
                                                 : info.param == Format::Csv   ? "Csv"
                                                 : info.param == Format::Aiken ? "Aiken"
-                                                                              : "Gift");
+                                                : info.param == Format::Gift  ? "Gift"
+                                                                              : "MoodleXml");
                          });
 
 TEST(RoundTrip, CsvKeepsWhatNoOtherFormatCan) {
@@ -523,7 +523,7 @@ TEST(HtmlToPlain, KeepsWhatAReaderSees) {
         {"<p>one</p><p>two</p>", "one\ntwo"},
         {"  lots   of\n\tspace ", "lots of space"},
         {"&lt;&amp;&gt;&quot;&#39;&#x41;&#66;", "<&>\"'AB"},
-        {"caf&eacute; &unknown; &#0; &#xFFFFFFFF;", "caf&eacute; &unknown; \xEF\xBF\xBD \xEF\xBF\xBD"},
+        {"caf&eacute; &unknown; &#0; &#xFFFFFFFF;", "caf\xC3\xA9 &unknown; \xEF\xBF\xBD \xEF\xBF\xBD"},
         {"<script>alert(1)</script>x<style>p{}</style>", "x"},
         {"a <!-- a > comment --> b", "a b"},
         {"1 < 2 and <unclosed", "1 < 2 and <unclosed"},

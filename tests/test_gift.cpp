@@ -201,9 +201,11 @@ TEST(Gift, ASkipSaysTheFileTheLineAndTheTitle) {
 TEST(Gift, APictureOrSoundIsNamed) {
     const std::string html = "<img src=\"@@PLUGINFILE@@/piano.jpg\" alt=\"a piano\">a piano";
     const auto media = mediaIn(html);
-    if (!media) GTEST_SKIP() << "needs mediaIn to find the picture of an <img>";
-    for (const std::string& source : {"::Piano:: " + html + " {=a ~b ~c ~d}", "Which? {=" + html + " ~b ~c ~d}",
-                                      "Which? {~b ~c ~d =[html]" + html + "}"}) {
+    ASSERT_TRUE(media);
+    // In the braces, the attributes' "=" is escaped, as GIFT needs.
+    const std::string escaped = "<img src\\=\"@@PLUGINFILE@@/piano.jpg\" alt\\=\"a piano\">a piano";
+    for (const std::string& source : {"::Piano:: " + html + " {=a ~b ~c ~d}", "Which? {=" + escaped + " ~b ~c ~d}",
+                                      "Which? {~b ~c ~d =[html]" + escaped + "}"}) {
         SCOPED_TRACE(source);
         const Reading r = readGift(source);
         ASSERT_EQ(r.problems.size(), 1u) << problemsOf(r);
