@@ -61,6 +61,28 @@ Reading readDatabase(const std::string& path, const DatabaseLimits& limits) {
 
 namespace {
 
+// The bank's table with the fields of bank/Fields.h: Qno and Correct whole numbers, the rest texts.
+std::string createStatement() {
+    std::string sql = "CREATE TABLE " + std::string(bank::kRecordSource) + " (";
+    for (std::size_t i = 0; i < bank::kFields.size(); ++i) {
+        const auto field = static_cast<bank::Field>(i);
+        sql += i == 0 ? "" : ", ";
+        sql += bank::kFields[i];
+        sql += field == bank::Field::Qno || field == bank::Field::Correct ? " INTEGER" : " TEXT";
+    }
+    return sql + ")";
+}
+
+std::string insertStatement() {
+    std::string names;
+    std::string places;
+    for (std::size_t i = 0; i < bank::kFields.size(); ++i) {
+        names += (i == 0 ? "" : ", ") + std::string(bank::kFields[i]);
+        places += i == 0 ? "?" : ", ?";
+    }
+    return "INSERT INTO " + std::string(bank::kRecordSource) + " (" + names + ") VALUES (" + places + ")";
+}
+
 class Database {
 public:
     ~Database() { sqlite3_close(m_db); }
@@ -79,22 +101,20 @@ public:
     }
     std::expected<void, std::string> insert(const std::vector<Question>& questions) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db,
-                               "INSERT INTO QA (Qno, Question, Answer0, Answer1, Answer2, Answer3, Correct) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                               -1, &stmt, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(m_db, insertStatement().c_str(), -1, &stmt, nullptr) != SQLITE_OK)
             return std::unexpected(error());
         std::expected<void, std::string> result;
         const auto bind = [&](int column, const std::string& text) {
             sqlite3_bind_text(stmt, column, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
         };
+        const auto column = [](bank::Field f) { return static_cast<int>(f) + 1; };
         for (const Question& q : questions) {
             // Texts throughout: the INTEGER columns keep whole numbers as integers, as the quiz
             // expects, and anything else as the text it was.
-            bind(1, q.qno);
-            bind(2, q.text);
-            for (int i = 0; i < 4; ++i) bind(3 + i, q.answers[static_cast<std::size_t>(i)]);
-            bind(7, q.correct);
+            bind(column(bank::Field::Qno), q.qno);
+            bind(column(bank::Field::Question), q.text);
+            for (int i = 0; i < 4; ++i) bind(column(bank::Field::Answer0) + i, q.answers[static_cast<std::size_t>(i)]);
+            bind(column(bank::Field::Correct), q.correct);
             if (sqlite3_step(stmt) != SQLITE_DONE) {
                 result = std::unexpected(error());
                 break;
@@ -124,10 +144,7 @@ std::expected<void, std::string> writeSqliteBank(const std::vector<Question>& qu
     // A rollback journal: the quiz opens the bank read-only, and a WAL bank would need its -wal
     // and -shm files beside it.
     if (auto begun = db.exec("PRAGMA journal_mode = DELETE; BEGIN;"); !begun) return begun;
-    if (auto created = db.exec("CREATE TABLE QA (Qno INTEGER, Question TEXT, Answer0 TEXT, Answer1 TEXT, "
-                               "Answer2 TEXT, Answer3 TEXT, Correct INTEGER)");
-        !created)
-        return created;
+    if (auto created = db.exec(createStatement().c_str()); !created) return created;
     if (auto inserted = db.insert(questions); !inserted) return inserted;
     if (auto committed = db.exec("COMMIT"); !committed) return committed;
     return db.close();
