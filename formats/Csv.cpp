@@ -128,6 +128,17 @@ bool looksLikeCsvHeader(std::string_view bytes) {
     return false;
 }
 
+bool looksLikeCsvTable(std::string_view bytes) {
+    const std::string_view s = withoutBom(bytes);
+    const char separator = findSeparator(s);
+    std::size_t at = 0;
+    long line = 1;
+    const auto first = nextRecord(s, at, line, separator);
+    if (!first || first->fields.size() < 4 || at >= s.size()) return false;
+    const auto second = nextRecord(s, at, line, separator);
+    return second && second->fields.size() == first->fields.size();
+}
+
 Reading readCsv(std::string_view bytes) {
     Reading out;
     if (auto problem = notText(bytes, "CSV")) {

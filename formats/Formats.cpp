@@ -105,7 +105,12 @@ Guess guessFormat(std::string_view bytes, std::string_view encoding) {
     if (gift) candidates.emplace_back(Format::Gift, "it has answers in braces");
     if (markers) candidates.emplace_back(Format::Text, "it has answers marked \"*\" and \"-\"");
     if (candidates.size() == 1) return {candidates[0].first, std::string(candidates[0].second)};
-    if (candidates.empty()) return {std::nullopt, "nothing in it looks like any format this tool knows"};
+    if (candidates.empty()) {
+        // A table whose header names nothing the tool knows is still a table: read as CSV, it is
+        // told what its header lacks.
+        if (looksLikeCsvTable(text)) return {Format::Csv, "its first lines are rows of as many fields"};
+        return {std::nullopt, "nothing in it looks like any format this tool knows"};
+    }
     std::string which;
     for (std::size_t i = 0; i < candidates.size(); ++i)
         which += std::string(i == 0                       ? ""

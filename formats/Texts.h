@@ -39,6 +39,8 @@ Problem cannotHold(const Question& q, long long position, std::string message);
 
 // What each reader takes for a sign of its format, for telling formats apart.
 bool looksLikeCsvHeader(std::string_view bytes);
+// Rows of as many fields (four or more) on the first two lines, whatever the header says.
+bool looksLikeCsvTable(std::string_view bytes);
 bool isAikenAnswerLine(std::string_view line);
 bool looksLikeGift(std::string_view bytes);
 

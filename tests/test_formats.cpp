@@ -243,6 +243,11 @@ TEST(GuessFormat, SaysWhenItCannotTell) {
         {"Question,Answer0,Answer1,Answer2,Answer3,Correct\nx,a,b,c,d,0\n", Format::Csv, "header"},
         {"question\tanswer0\tanswer1\tanswer2\tanswer3\tcorrect\n", Format::Csv, "header"},
         {"  <?xml version=\"1.0\"?>\n<quiz></quiz>", Format::MoodleXml, "<quiz>"},
+        // A table whose header names nothing the tool knows is read as CSV, which says what it lacks;
+        // a line of commas alone, or lines of other widths, is no table.
+        {"Q1,what is your name,a,yes,b,no\nQ2,what is your age,a,1,b,2\n", Format::Csv, "rows of as many fields"},
+        {"Well, well, well, well.\n", std::nullopt, "nothing in it looks like"},
+        {"One, two, three, four.\nFive, six.\n", std::nullopt, "nothing in it looks like"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
