@@ -13,20 +13,6 @@
 #include "bank/JetRead.h"
 #include "bank/Sandbox.h"
 
-namespace {
-
-bool writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     using namespace kelvoran::bank;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -41,12 +27,12 @@ int main(int argc, char** argv) {
         const JetSummary summary = readJet(*request, [&](Row&& row) {
             putRow(out, row);
             if (out.size() >= kChunk && written) {
-                written = writeAll(out);
+                written = writeAnswer(out);
                 out.clear();
             }
         });
         putSummary(out, summary);
-        return written && writeAll(out) ? 0 : 1;
+        return written && writeAnswer(out) ? 0 : 1;
     } catch (const std::exception&) {
         return 1;
     }

@@ -45,6 +45,16 @@ void confineThisProcess(std::size_t maxMemory) {
     ::setrlimit(RLIMIT_CORE, &noCore);
 }
 
+bool writeAnswer(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 namespace {
 
 // Where a sandboxed program finds the file it is given.

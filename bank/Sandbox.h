@@ -56,6 +56,9 @@ std::expected<void, SandboxFailure> runSandboxed(const std::string& program, con
 // tool), or one folder up (the build folder's programs and tests in their subfolders).
 std::optional<std::string> programOfOurs(std::string_view name);
 
+// For the sandboxed program: writes all of `bytes` on its standard output, its answer.
+bool writeAnswer(std::string_view bytes);
+
 // The sandboxed program's own first step: caps its address space at `maxMemory` bytes (0 for
 // none, and none under the sanitizers) and turns off core dumps.
 void confineThisProcess(std::size_t maxMemory);

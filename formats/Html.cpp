@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/HtmlEntities.h"
+#include "formats/Texts.h"
 
 namespace kelvoran::formats {
 
@@ -44,24 +45,8 @@ private:
     bool m_known = false;
 };
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+// A numbered reference to NUL is no character either.
+void appendCharacter(std::string& out, char32_t cp) { appendUtf8(out, cp == 0 ? char32_t{0xFFFD} : cp); }
 
 // Numbered references 128..159 name the characters of Windows-1252 there, as browsers read them.
 constexpr std::array<char32_t, 32> kWindows1252{0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -104,7 +89,7 @@ std::size_t decodeReference(std::string_view s, std::size_t at, std::string& out
         } else if (value >= 0x80 && value <= 0x9F) {
             value = kWindows1252[value - 0x80];
         }
-        appendUtf8(out, value);
+        appendCharacter(out, value);
         return i - at;
     }
     std::size_t end = i;
@@ -112,8 +97,8 @@ std::size_t decodeReference(std::string_view s, std::size_t at, std::string& out
     if (end == i) return 0;
     if (end < s.size() && s[end] == ';') {
         if (const auto* e = namedEntity(s.substr(i, end - i))) {
-            appendUtf8(out, e->first);
-            if (e->second) appendUtf8(out, e->second);
+            appendCharacter(out, e->first);
+            if (e->second) appendCharacter(out, e->second);
             return end + 1 - at;
         }
     }
@@ -121,7 +106,7 @@ std::size_t decodeReference(std::string_view s, std::size_t at, std::string& out
     for (std::size_t length = std::min(end - i, kLongestLegacyName); length >= 2; --length) {
         const auto* e = namedEntity(s.substr(i, length));
         if (e && e->legacy) {
-            appendUtf8(out, e->first);
+            appendCharacter(out, e->first);
             return 1 + length;
         }
     }

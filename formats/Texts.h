@@ -12,6 +12,9 @@
 
 namespace kelvoran::formats {
 
+// Appends `cp` as UTF-8; what is no character (a surrogate, past U+10FFFF) as U+FFFD.
+void appendUtf8(std::string& out, char32_t cp);
+
 // The first byte that breaks UTF-8 (stray bytes, overlong forms, surrogates, past U+10FFFF).
 std::optional<std::size_t> firstBadUtf8(std::string_view s);
 

@@ -13,20 +13,6 @@
 #include "bank/Sandbox.h"
 #include "formats/Workbook.h"
 
-namespace {
-
-bool writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     std::size_t memory = 0;
@@ -44,7 +30,7 @@ int main(int argc, char** argv) {
             if (n == 0) break;
             bytes.append(buffer, static_cast<std::size_t>(n));
         }
-        return writeAll(kelvoran::formats::readXlsRecords(bytes, argv[1])) ? 0 : 1;
+        return kelvoran::bank::writeAnswer(kelvoran::formats::readXlsRecords(bytes, argv[1])) ? 0 : 1;
     } catch (const std::exception&) {
         return 1;
     }
