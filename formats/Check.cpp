@@ -11,9 +11,6 @@ namespace kelvoran::formats {
 
 namespace {
 
-// `pick` moves on only from a row whose Qno reads as more than 0 and at most this.
-constexpr double kHighestMovingQno = 114;
-
 std::string letter(std::size_t i) { return std::string(1, static_cast<char>('A' + i)); }
 
 std::string where(const Question& q, std::size_t position, bool fromDatabase) {
@@ -67,13 +64,15 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
                             {},
                             {},
                             "the bank holds " + std::to_string(count) +
-                                " questions; the quiz draws its questions from 99 rows after the first, so with "
-                                "fewer than 100 rows the same questions come more often",
+                                " questions; the quiz draws its questions from " + std::to_string(quiz::kDrawnRows) +
+                                " rows after the first, so with fewer than " + std::to_string(kReachableRows) +
+                                " rows the same questions come more often",
                             bank});
     } else if (count > kReachableRows) {
         warn(questions[kReachableRows], kReachableRows,
              "this question and the " + std::to_string(count - kReachableRows - 1) +
-                 " after it are never asked: the quiz draws only from the first 100 rows");
+                 " after it are never asked: the quiz draws only from the first " + std::to_string(kReachableRows) +
+                 " rows");
         problems.back().kind = bank;
     }
 
@@ -84,11 +83,11 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
         const bool reachable = static_cast<long long>(i) < kReachableRows;
         if (reachable) {
             const double qno = quiz::TextValue(q.qno);
-            if (!(qno > 0 && qno <= kHighestMovingQno)) {
+            if (!(qno > 0 && qno <= quiz::kHighestMovingQno)) {
                 warn(q, i,
-                     "Qno \"" + q.qno +
-                         "\" is not a number from 1 to 114, so once this question is shown the "
-                         "quiz stays on it to the end" +
+                     "Qno \"" + q.qno + "\" is not a number from 1 to " +
+                         std::to_string(static_cast<int>(quiz::kHighestMovingQno)) +
+                         ", so once this question is shown the quiz stays on it to the end" +
                          (i == 0 ? std::string(": every quiz asks only it") : ""));
                 problems.back().kind = bank;
             }

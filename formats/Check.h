@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/Question.h"
+#include "quiz/Reach.h"
 
 namespace kelvoran::formats {
 
@@ -31,7 +32,7 @@ public:
 };
 
 // The rows the quiz can draw: position 0 opens every quiz, `pick` draws positions 1..99.
-inline constexpr long long kReachableRows = 100;
+using quiz::kReachableRows;
 
 // The kind of a problem about the bank as a whole, which the bank tool says before the rows' own:
 // rows the quiz never asks, too few rows, a Qno that keeps the quiz on one question.

@@ -8,6 +8,7 @@
 
 #include "bank/Bank.h"
 #include "quiz/Numbers.h"
+#include "quiz/Reach.h"
 #include "quiz/Remarks.h"
 #include "sound/Cues.h"
 
@@ -20,7 +21,6 @@ constexpr std::string_view kWrong = "WRONG";
 constexpr std::string_view kBlankVerdict = "             ";  // 13 spaces
 constexpr std::string_view kMoreQuiz = "More Quiz";
 constexpr std::int16_t kLastQuestion = 10;
-constexpr double kHighestMovingQno = 114;
 
 // The counters are 16-bit; going beyond that range is a fault, never reached in play.
 void add(std::int16_t& counter, int amount) {
@@ -93,7 +93,7 @@ void frmQuiz::pick() {
     // 2^24 single-precision values in [0, 1) and never 1.
     std::mt19937 generator(static_cast<std::mt19937::result_type>(app().randomSeed()));
     const float r = static_cast<float>(generator() >> 8) * 0x1.0p-24f;
-    const auto n = static_cast<std::int16_t>(std::floor(static_cast<double>(r) * 99 + 1));
+    const auto n = static_cast<std::int16_t>(std::floor(static_cast<double>(r) * kDrawnRows + 1));
 
     const double first = TextValue(lblQno->caption());
     const double second = TextValue(lblQno->caption());
