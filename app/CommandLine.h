@@ -22,6 +22,9 @@ struct Command {
 // that `kelvoran -- -x` plays a bank named "-x". A lone "-" is a file name.
 Command parseCommandLine(std::span<const std::string_view> arguments);
 
+// The program's name, as its messages and the window system give it.
+inline constexpr const char* kProgramName = "kelvoran";
+
 // The one-line usage, the whole help text and the version line, each ending in a newline.
 std::string usageText();
 std::string helpText();

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         command.bank ? *command.bank
                      : kelvoran::app::defaultBank(kelvoran::toolkit::executableDirectory(), KELVORAN_INSTALLED_BANK);
 
-    kelvoran::toolkit::qt::Program program(argc > 0 ? argv[0] : nullptr, std::string(kelvoran::windows::kAppTitle),
+    kelvoran::toolkit::qt::Program program(kelvoran::app::kProgramName, std::string(kelvoran::windows::kAppTitle),
                                            {
                                                .icons = {":/kelvoran/icon16.xpm", ":/kelvoran/icon32.xpm"},
                                                .handCursor = ":/kelvoran/hand.xpm",

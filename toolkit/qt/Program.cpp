@@ -23,6 +23,8 @@ namespace kelvoran::toolkit::qt {
 namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
+// The program's name in its own messages, as its caller gives it.
+std::string g_programName;
 
 // Qt's own messages while the application object is being made, held back: when no window system
 // can be reached they are its explanation of that failure ("could not connect to display"), and
@@ -53,13 +55,13 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const bool noneSet = (display == nullptr || *display == '\0') && (wayland == nullptr || *wayland == '\0');
     if (noneSet) {
-        std::fputs(
-            "kelvoran: cannot open a window: no display is set (DISPLAY and WAYLAND_DISPLAY are empty).\n"
-            "Start it from a desktop session, or see 'kelvoran --help'.\n",
-            stderr);
+        std::fprintf(stderr,
+                     "%s: cannot open a window: no display is set (DISPLAY and WAYLAND_DISPLAY are empty).\n"
+                     "Start it from a desktop session, or see '%s --help'.\n",
+                     g_programName.c_str(), g_programName.c_str());
     } else {
-        std::fprintf(stderr, "kelvoran: cannot open a window on the display (DISPLAY=%s, WAYLAND_DISPLAY=%s).\n",
-                     display != nullptr ? display : "", wayland != nullptr ? wayland : "");
+        std::fprintf(stderr, "%s: cannot open a window on the display (DISPLAY=%s, WAYLAND_DISPLAY=%s).\n",
+                     g_programName.c_str(), display != nullptr ? display : "", wayland != nullptr ? wayland : "");
     }
     std::fflush(stderr);
     std::_Exit(1);
@@ -105,10 +107,7 @@ struct StartupMessages {
 
 struct Program::Impl {
     Impl(const char* programName, std::string title)
-        : name(programName != nullptr ? programName : "kelvoran"),
-          argv{name.data(), nullptr},
-          qt(argc, argv.data()),
-          app(std::move(title)) {
+        : name(g_programName = programName), argv{name.data(), nullptr}, qt(argc, argv.data()), app(std::move(title)) {
         startup.end();
     }
     std::string name;

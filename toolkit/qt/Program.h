@@ -23,9 +23,10 @@ struct ProgramAssets {
 
 class Program {
 public:
-    // Qt is given the program's name alone: the program reads its own command line, and none of
-    // its arguments may be taken for a Qt option. Without a display the program says so on
-    // standard error and exits with status 1, rather than abort as Qt does.
+    // Qt is given the program's name alone (`programName`, as its caller names it: "kelvoran"):
+    // the program reads its own command line, and none of its arguments may be taken for a Qt
+    // option. Without a display the program says so on standard error, under that name, and exits
+    // with status 1, rather than abort as Qt does.
     Program(const char* programName, std::string title, const ProgramAssets& assets);
     ~Program();
     Program(const Program&) = delete;
