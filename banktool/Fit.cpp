@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "toolkit/qt/Fonts.h"
+#include "toolkit/qt/LabelSetUp.h"
 #include "toolkit/qt/Widgets.h"
 #include "windows/Designs.h"
 

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QString>
 
+#include "toolkit/qt/LabelSetUp.h"
 #include "toolkit/qt/Widgets.h"
 
 namespace kelvoran::test {

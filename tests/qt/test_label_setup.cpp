@@ -14,6 +14,7 @@
 
 #include "banktool/Fit.h"
 #include "toolkit/Form.h"
+#include "toolkit/qt/LabelSetUp.h"
 #include "toolkit/qt/QtApp.h"
 #include "toolkit/qt/Widgets.h"
 #include "windows/Designs.h"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "toolkit/qt/LabelSetUp.h"
 #include "toolkit/qt/Palette.h"
 #include "toolkit/qt/Widgets.h"
 
