@@ -5,11 +5,12 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QLabel>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "toolkit/qt/Fonts.h"
+#include "toolkit/qt/LabelSetUp.h"
 #include "toolkit/qt/Widgets.h"
 #include "windows/Designs.h"
 
@@ -18,32 +19,22 @@ namespace kelvoran::banktool {
 namespace {
 
 using toolkit::qt::LabelWidget;
+using toolkit::qt::placeLabel;
+using toolkit::qt::setUpLabel;
 
-const toolkit::ElementDesign& element(std::string_view name) {
-    for (const auto& e : windows::quizDesign().elements)
+const toolkit::ElementDesign& element(const toolkit::FormDesign& window, std::string_view name) {
+    for (const auto& e : window.elements)
         if (e.name == name) return e;
-    throw std::logic_error("the quiz window has no element " + std::string(name));
+    throw std::logic_error("the window " + std::string(window.name) + " has no element " + std::string(name));
 }
 
 int px(int twips) { return toolkit::twipsToPixels(twips); }
 
+QRect boxOf(const toolkit::ElementDesign& design) {
+    return {px(design.left), px(design.top), px(design.width), px(design.height)};
+}
+
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-// A label set up as the Qt backend sets up a label of the quiz window.
-void likeTheWindow(LabelWidget& label, const toolkit::ElementDesign& design) {
-    label.setTextFormat(Qt::PlainText);
-    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label.setWordWrap(design.wrap);
-    label.setIndent(0);
-    label.setFont(toolkit::qt::fontFor(design.font));
-}
-
-QString fromUtf8(const std::string& s) {
-    // The window shows the classic CR LF line break as one break.
-    QString text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
-}
 
 // Qt for measuring: fonts, never a display.
 std::unique_ptr<QApplication> startQt() {
@@ -61,31 +52,37 @@ std::unique_ptr<QApplication> startQt() {
 // is said to need more than its beginning, and costs no more to measure.
 constexpr qsizetype kMeasuredAtMost = 10'000;
 
+// The question box and the first answer's label of the window, each set up and placed as the
+// window sets up and places it, so that a text is measured as the window lays it out.
 class WindowMeasure final : public formats::Measure {
 public:
-    WindowMeasure() : m_qt(startQt()), m_question(nullptr), m_answer(nullptr) {
-        const auto& que = element("lblQue");
-        const auto& answer = element("lblA1");
-        const auto& frame = element("Shape1");
-        likeTheWindow(m_question, que);
-        likeTheWindow(m_answer, answer);
-        // The question box keeps its text inside it, as the window's does.
-        m_question.setKeepsToBox(true);
-        m_question.setGeometry(px(que.left), px(que.top), px(que.width), px(que.height));
+    WindowMeasure(std::unique_ptr<QApplication> qt, const toolkit::FormDesign& window)
+        : m_qt(std::move(qt)),
+          m_questionDesign(element(window, "lblQue")),
+          m_answerDesign(element(window, "lblA1")),
+          m_question(nullptr),
+          m_answer(nullptr) {
+        // Measuring draws nothing: any colour gives a border its room.
+        setUpLabel(m_question, m_questionDesign, Qt::black);
+        setUpLabel(m_answer, m_answerDesign, Qt::black);
+        placeLabel(m_question, m_questionDesign, boxOf(m_questionDesign));
         // The answers share the line of their buttons up to the inside of the window's frame.
-        m_answerRoom = px(frame.left + frame.width) - frame.lineWidth - px(answer.left);
+        const auto& frame = element(window, "Shape1");
+        m_answerRoom = px(frame.left + frame.width) - frame.lineWidth - px(m_answerDesign.left);
     }
 
     QuestionFit question(const std::string& text) override {
-        const QString shown = fromUtf8(text);
+        const QString shown = toolkit::qt::captionText(text);
         m_question.showText(shown);
+        if (m_questionDesign.autoSize) placeLabel(m_question, m_questionDesign, boxOf(m_questionDesign));
         const QFont own = m_question.ownFont();
         const QFontMetrics metrics(own);
         const QRect box = m_question.contentsRect();
-        const int height = metrics
-                               .boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::AlignLeft | Qt::TextWordWrap,
-                                             shown.left(kMeasuredAtMost))
-                               .height();
+        const int height =
+            metrics
+                .boundingRect(QRect(0, 0, box.width(), 1 << 20), int(m_question.alignment()) | Qt::TextWordWrap,
+                              shown.left(kMeasuredAtMost))
+                .height();
         const int line = std::max(1, metrics.lineSpacing());
         QuestionFit fit;
         fit.lines = std::max(1, (height + line - 1) / line);
@@ -100,13 +97,16 @@ public:
     }
 
     AnswerFit answer(const std::string& text) override {
-        const QString shown = fromUtf8(text);
+        const QString shown = toolkit::qt::captionText(text);
         m_answer.showText(shown.left(kMeasuredAtMost));
+        if (m_answerDesign.autoSize) placeLabel(m_answer, m_answerDesign, boxOf(m_answerDesign));
         return {m_answer.sizeHint().width(), m_answerRoom, shown.size() > kMeasuredAtMost};
     }
 
 private:
     std::unique_ptr<QApplication> m_qt;  // first in, last out: the labels go before it
+    toolkit::ElementDesign m_questionDesign;
+    toolkit::ElementDesign m_answerDesign;
     LabelWidget m_question;
     LabelWidget m_answer;
     int m_answerRoom = 0;
@@ -114,6 +114,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<formats::Measure> windowMeasure() { return std::make_unique<WindowMeasure>(); }
+std::unique_ptr<formats::Measure> windowMeasure() {
+    auto qt = startQt();
+    return std::make_unique<WindowMeasure>(std::move(qt), windows::quizDesign());
+}
+
+std::unique_ptr<formats::Measure> measureOn(const toolkit::FormDesign& window) {
+    return std::make_unique<WindowMeasure>(nullptr, window);
+}
 
 }  // namespace kelvoran::banktool

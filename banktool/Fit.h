@@ -5,10 +5,15 @@
 #include <memory>
 
 #include "formats/Check.h"
+#include "toolkit/Design.h"
 
 namespace kelvoran::banktool {
 
 // Starts Qt offscreen (no display is needed) for as long as the measure lives; one at a time.
 std::unique_ptr<formats::Measure> windowMeasure();
+
+// The same measure against another design of the window, which has its question box `lblQue`, the
+// first answer's label `lblA1` and the frame `Shape1`, in a program where Qt already runs.
+std::unique_ptr<formats::Measure> measureOn(const toolkit::FormDesign& window);
 
 }  // namespace kelvoran::banktool

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QString>
 
+#include "toolkit/qt/LabelSetUp.h"
 #include "toolkit/qt/Widgets.h"
 
 namespace kelvoran::test {
@@ -17,13 +18,10 @@ using toolkit::qt::LabelWidget;
 struct Box {
     LabelWidget label{nullptr};
     Box(bool wraps = true) {
+        toolkit::qt::setUpLabel(label, {.kind = toolkit::Kind::Label, .wrap = wraps}, QColor());
         QFont font("Liberation Sans");
         font.setPixelSize(16);
         font.setBold(true);
-        label.setTextFormat(Qt::PlainText);
-        label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label.setWordWrap(wraps);
-        label.setIndent(0);
         label.setFont(font);
         label.setGeometry(0, 0, 332, 59);
         label.setKeepsToBox(true);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "toolkit/qt/LabelSetUp.h"
 #include "toolkit/qt/Palette.h"
 #include "toolkit/qt/Widgets.h"
 
@@ -18,29 +19,10 @@ namespace {
 
 QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-// A caption as the widget shows it: the designs break lines the classic way, with CR LF.
-QString captionText(const std::string& caption) {
-    QString text = QString::fromStdString(caption);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
-}
-
 int px(int twips) { return toolkit::twipsToPixels(twips); }
 
 QRect boxOf(const toolkit::Element& element) {
     return {px(element.left()), px(element.top()), px(element.width()), px(element.height())};
-}
-
-Qt::Alignment alignmentOf(toolkit::Align align) {
-    switch (align) {
-        case toolkit::Align::Right:
-            return Qt::AlignRight | Qt::AlignTop;
-        case toolkit::Align::Center:
-            return Qt::AlignHCenter | Qt::AlignTop;
-        case toolkit::Align::Left:
-            break;
-    }
-    return Qt::AlignLeft | Qt::AlignTop;
 }
 
 class LabelAdapter final : public ElementAdapter {
@@ -48,53 +30,21 @@ public:
     QWidget* create(toolkit::Element& element, QWidget* window, WidgetEvents&) const override {
         const toolkit::ElementDesign& design = element.design();
         auto* label = new LabelWidget(window);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(alignmentOf(design.align));
-        label->setWordWrap(design.wrap);
-        label->showText(captionText(element.caption()));
-        label->setIndent(0);
-        // On a background the design fixes, text and border take the light palette's colours.
+        // On a background the design fixes, text and border take the light palette's colours; a
+        // single dark border, whatever colour the text has.
         const QPalette colours = paletteFor(element);
+        setUpLabel(*label, design, colours.color(QPalette::WindowText));
+        label->showText(captionText(element.caption()));
         QPalette palette = label->palette();
         setLiveColor(palette, QPalette::WindowText, colorOf(design.fore, QPalette::ButtonText, colours));
         palette.setColor(QPalette::Window, colorOf(design.back, QPalette::Button));
         label->setPalette(palette);
         label->setAutoFillBackground(!design.transparent);
-        // A single dark border, whatever colour the text has.
-        if (design.border) label->setBorder(colours.color(QPalette::WindowText));
         return label;
     }
 
     void place(const toolkit::Element& element, QWidget* widget) const override {
-        const toolkit::ElementDesign& design = element.design();
-        const QRect box = boxOf(element);
-        auto* label = static_cast<LabelWidget*>(widget);
-        if (design.autoSize) {
-            // An auto-size label fits its text and keeps its left edge; a wrapping one keeps its
-            // width too and only grows or shrinks downwards.
-            if (design.wrap) {
-                label->setGeometry(box.x(), box.y(), box.width(), label->heightForWidth(box.width()));
-                return;
-            }
-            // One that does not wrap never runs past the window's right edge, where its text would
-            // be lost: a text too long for the room left is kept to that room, shrunk and then cut
-            // as a wrapping label keeps to its box.
-            label->setKeepsToBox(false);
-            const QWidget* window = label->parentWidget();
-            const QSize wanted = window != nullptr ? label->sizeWithin(window->width() - box.x()) : label->sizeHint();
-            const int room = window != nullptr ? window->width() - box.x() : wanted.width();
-            if (wanted.width() <= room) {
-                label->setGeometry(QRect(box.topLeft(), wanted));
-            } else {
-                label->setGeometry(box.x(), box.y(), std::max(1, room), wanted.height());
-                label->setKeepsToBox(true);
-            }
-            return;
-        }
-        // A wrapping label of fixed size keeps its text inside its box, over no other element
-        // (fitted once it has its box: fitting it to any other would measure it for nothing).
-        label->setGeometry(box);
-        label->setKeepsToBox(design.wrap);
+        placeLabel(*static_cast<LabelWidget*>(widget), element.design(), boxOf(element));
     }
 
     void showCaption(const toolkit::Element& element, QWidget* widget) const override {
