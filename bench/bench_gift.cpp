@@ -3,7 +3,6 @@
 // (each question taken or skipped with its reason), the check, and writing the questions taken
 // as GIFT again, at several sizes, with the time per question to show that it stays linear.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/Apart.h"
 #include "formats/Check.h"
 #include "formats/Formats.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -96,34 +97,12 @@ Figures measure(long count) {
 
 int main(int argc, char** argv) {
     // "--gift N FILE" only writes the file of N questions, for timing the tool itself.
-    if (argc == 4 && std::string(argv[1]) == "--gift") {
-        const std::string text = mixedGift(std::atol(argv[2]));
-        std::FILE* out = std::fopen(argv[3], "wb");
-        if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size()) return 1;
-        return std::fclose(out) == 0 ? 0 : 1;
-    }
-    std::vector<long> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
-    if (sizes.empty()) sizes = {10000, 40000};
-    std::vector<Figures> figures;
-    for (long count : sizes) {
-        // Each size in a process of its own, so that its peak memory is its own.
-        int ends[2];
-        if (pipe(ends) != 0) return 1;
-        const pid_t child = fork();
-        if (child == 0) {
-            close(ends[0]);
-            const Figures f = measure(count);
-            if (write(ends[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) _exit(1);
-            _exit(0);
-        }
-        close(ends[1]);
-        Figures f;
-        if (read(ends[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) return 1;
-        close(ends[0]);
-        waitpid(child, nullptr, 0);
-        figures.push_back(f);
-    }
+    if (argc == 4 && std::string(argv[1]) == "--gift")
+        return kelvoran::test::writeFile(argv[3], mixedGift(std::atol(argv[2]))) ? 0 : 1;
+    const std::vector<long> sizes = kelvoran::bench::sizesFrom(argc, argv, {10000, 40000});
+    const auto measured = kelvoran::bench::measureApart(sizes, &measure);
+    if (!measured) return 1;
+    const std::vector<Figures>& figures = *measured;
     std::printf("%-44s", "GIFT of mixed types, questions:");
     for (long count : sizes) std::printf("%16ld", count);
     std::printf("\n");
