@@ -2,9 +2,11 @@
 // Figures of several sizes, each measured in a process of its own so that its peak memory is its own.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <type_traits>
@@ -17,6 +19,13 @@ inline std::vector<long> sizesFrom(int argc, char** argv, std::vector<long> defa
     std::vector<long> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
     return sizes.empty() ? defaults : sizes;
+}
+
+// The peak resident memory of this process so far, in KB.
+inline long peakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 // `measure(size)` for each size in a child of its own, its figures handed back through a pipe;
@@ -43,6 +52,21 @@ std::optional<std::vector<Figures>> measureApart(const std::vector<long>& sizes,
         figures.push_back(f);
     }
     return figures;
+}
+
+// The table's first line: its title, then the sizes, one column each.
+inline void printSizes(const char* title, const std::vector<long>& sizes) {
+    std::printf("%-44s", title);
+    for (const long size : sizes) std::printf("%16ld", size);
+    std::printf("\n");
+}
+
+// The table's line of each size's peak memory (`Figures::peakKb`).
+template <class Figures>
+void printPeakMemory(const std::vector<Figures>& figures) {
+    std::printf("%-44s", "  peak memory");
+    for (const Figures& f : figures) std::printf("%13.1f MB", static_cast<double>(f.peakKb) / 1024);
+    std::printf("\n");
 }
 
 }  // namespace kelvoran::bench

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the bank formats: reading, checking and writing banks of many sizes, side by side,
 // each size in a process of its own so that its peak memory is its own.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -80,9 +79,7 @@ Figures measure(long count) {
     f.importCsv = msSince(t);
     if (fromCsv.questions.size() != rows) std::fprintf(stderr, "the CSV read back differs\n");
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    f.peakKb = usage.ru_maxrss;
+    f.peakKb = kelvoran::bench::peakKb();
     return f;
 }
 
@@ -96,9 +93,7 @@ int main(int argc, char** argv) {
     const auto measured = kelvoran::bench::measureApart(sizes, &measure);
     if (!measured) return 1;
     const std::vector<Figures>& figures = *measured;
-    std::printf("%-44s", "bank formats, questions:");
-    for (long count : sizes) std::printf("%16ld", count);
-    std::printf("\n");
+    kelvoran::bench::printSizes("bank formats, questions:", sizes);
     const auto row = [&](const char* name, double Figures::*field) {
         std::printf("%-44s", name);
         for (const Figures& f : figures) std::printf("%13.1f ms", f.*field);
@@ -110,8 +105,6 @@ int main(int argc, char** argv) {
     row("  read the SQLite bank back", &Figures::readBank);
     row("  export as CSV", &Figures::exportCsv);
     row("  import the CSV", &Figures::importCsv);
-    std::printf("%-44s", "  peak memory");
-    for (const Figures& f : figures) std::printf("%13.1f MB", static_cast<double>(f.peakKb) / 1024);
-    std::printf("\n");
+    kelvoran::bench::printPeakMemory(figures);
     return 0;
 }

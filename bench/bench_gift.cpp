@@ -2,8 +2,6 @@
 // Figures of GIFT files of mixed question types, as a learning platform exports them: reading
 // (each question taken or skipped with its reason), the check, and writing the questions taken
 // as GIFT again, at several sizes, with the time per question to show that it stays linear.
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -87,9 +85,7 @@ Figures measure(long count) {
     const auto written = writeGift(r.questions);
     f.write = msSince(t);
     if (!written) std::fprintf(stderr, "the questions taken cannot be written as GIFT\n");
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    f.peakKb = usage.ru_maxrss;
+    f.peakKb = kelvoran::bench::peakKb();
     return f;
 }
 
@@ -103,9 +99,7 @@ int main(int argc, char** argv) {
     const auto measured = kelvoran::bench::measureApart(sizes, &measure);
     if (!measured) return 1;
     const std::vector<Figures>& figures = *measured;
-    std::printf("%-44s", "GIFT of mixed types, questions:");
-    for (long count : sizes) std::printf("%16ld", count);
-    std::printf("\n");
+    kelvoran::bench::printSizes("GIFT of mixed types, questions:", sizes);
     std::printf("%-44s", "  taken / skipped");
     for (const Figures& f : figures) std::printf("%9ld /%5ld", f.taken, f.skipped);
     std::printf("\n");
@@ -121,8 +115,6 @@ int main(int argc, char** argv) {
     row("  read, taking or skipping each question", &Figures::read);
     row("  check the questions taken", &Figures::check);
     row("  write them as GIFT", &Figures::write);
-    std::printf("%-44s", "  peak memory");
-    for (const Figures& f : figures) std::printf("%13.1f MB", static_cast<double>(f.peakKb) / 1024);
-    std::printf("\n");
+    kelvoran::bench::printPeakMemory(figures);
     return 0;
 }
