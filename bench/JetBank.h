@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
+
 namespace kelvoran::bench {
 
 // Writes a copy of the Jet 4 bank `fixture` whose table QA holds `rows` rows: its own rows over
@@ -86,7 +88,7 @@ inline std::string makeJetBank(const std::string& fixture, long long rows, const
     const auto path =
         (std::filesystem::temp_directory_path() / ("kelvoran-bench-" + tag + "-" + std::to_string(getpid()) + ".mdb"))
             .string();
-    std::ofstream(path, std::ios::binary) << bytes;
+    if (!test::writeFile(path, bytes)) throw std::runtime_error("cannot write " + path);
     return path;
 }
 

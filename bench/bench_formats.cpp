@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the bank formats: reading, checking and writing banks of many sizes, side by side,
 // each size in a process of its own so that its peak memory is its own.
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/Apart.h"
 #include "formats/Check.h"
 #include "formats/Formats.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -58,8 +58,7 @@ Figures measure(long count) {
         (std::filesystem::temp_directory_path() / ("kelvoran-bench-formats-" + std::to_string(getpid()) + ".sqlite"))
             .string();
     std::filesystem::remove(bank);
-    std::FILE* made = std::fopen(bank.c_str(), "w");
-    if (made) std::fclose(made);
+    kelvoran::test::writeFile(bank, "");
     t = Clock::now();
     if (!writeSqliteBank(r.questions, bank)) std::fprintf(stderr, "writing the bank failed\n");
     f.writeBank = msSince(t);
@@ -80,9 +79,7 @@ Figures measure(long count) {
     f.importCsv = msSince(t);
     if (fromCsv.questions.size() != rows) std::fprintf(stderr, "the CSV read back differs\n");
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    f.peakKb = usage.ru_maxrss;
+    f.peakKb = kelvoran::bench::peakKb();
     return f;
 }
 
@@ -90,36 +87,13 @@ Figures measure(long count) {
 
 int main(int argc, char** argv) {
     // "--text N FILE" only writes the text bank of N questions, for timing the tool itself.
-    if (argc == 4 && std::string(argv[1]) == "--text") {
-        const std::string text = textBank(std::atol(argv[2]));
-        std::FILE* out = std::fopen(argv[3], "wb");
-        if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size()) return 1;
-        return std::fclose(out) == 0 ? 0 : 1;
-    }
-    std::vector<long> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
-    if (sizes.empty()) sizes = {10000, 1000000};
-    std::vector<Figures> figures;
-    for (long count : sizes) {
-        int ends[2];
-        if (pipe(ends) != 0) return 1;
-        const pid_t child = fork();
-        if (child == 0) {
-            close(ends[0]);
-            const Figures f = measure(count);
-            if (write(ends[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) _exit(1);
-            _exit(0);
-        }
-        close(ends[1]);
-        Figures f;
-        if (read(ends[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) return 1;
-        close(ends[0]);
-        waitpid(child, nullptr, 0);
-        figures.push_back(f);
-    }
-    std::printf("%-44s", "bank formats, questions:");
-    for (long count : sizes) std::printf("%16ld", count);
-    std::printf("\n");
+    if (argc == 4 && std::string(argv[1]) == "--text")
+        return kelvoran::test::writeFile(argv[3], textBank(std::atol(argv[2]))) ? 0 : 1;
+    const std::vector<long> sizes = kelvoran::bench::sizesFrom(argc, argv, {10000, 1000000});
+    const auto measured = kelvoran::bench::measureApart(sizes, &measure);
+    if (!measured) return 1;
+    const std::vector<Figures>& figures = *measured;
+    kelvoran::bench::printSizes("bank formats, questions:", sizes);
     const auto row = [&](const char* name, double Figures::*field) {
         std::printf("%-44s", name);
         for (const Figures& f : figures) std::printf("%13.1f ms", f.*field);
@@ -131,8 +105,6 @@ int main(int argc, char** argv) {
     row("  read the SQLite bank back", &Figures::readBank);
     row("  export as CSV", &Figures::exportCsv);
     row("  import the CSV", &Figures::importCsv);
-    std::printf("%-44s", "  peak memory");
-    for (const Figures& f : figures) std::printf("%13.1f MB", static_cast<double>(f.peakKb) / 1024);
-    std::printf("\n");
+    kelvoran::bench::printPeakMemory(figures);
     return 0;
 }

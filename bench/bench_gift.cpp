@@ -2,9 +2,6 @@
 // Figures of GIFT files of mixed question types, as a learning platform exports them: reading
 // (each question taken or skipped with its reason), the check, and writing the questions taken
 // as GIFT again, at several sizes, with the time per question to show that it stays linear.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/Apart.h"
 #include "formats/Check.h"
 #include "formats/Formats.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -86,9 +85,7 @@ Figures measure(long count) {
     const auto written = writeGift(r.questions);
     f.write = msSince(t);
     if (!written) std::fprintf(stderr, "the questions taken cannot be written as GIFT\n");
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    f.peakKb = usage.ru_maxrss;
+    f.peakKb = kelvoran::bench::peakKb();
     return f;
 }
 
@@ -96,37 +93,13 @@ Figures measure(long count) {
 
 int main(int argc, char** argv) {
     // "--gift N FILE" only writes the file of N questions, for timing the tool itself.
-    if (argc == 4 && std::string(argv[1]) == "--gift") {
-        const std::string text = mixedGift(std::atol(argv[2]));
-        std::FILE* out = std::fopen(argv[3], "wb");
-        if (out == nullptr || std::fwrite(text.data(), 1, text.size(), out) != text.size()) return 1;
-        return std::fclose(out) == 0 ? 0 : 1;
-    }
-    std::vector<long> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
-    if (sizes.empty()) sizes = {10000, 40000};
-    std::vector<Figures> figures;
-    for (long count : sizes) {
-        // Each size in a process of its own, so that its peak memory is its own.
-        int ends[2];
-        if (pipe(ends) != 0) return 1;
-        const pid_t child = fork();
-        if (child == 0) {
-            close(ends[0]);
-            const Figures f = measure(count);
-            if (write(ends[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) _exit(1);
-            _exit(0);
-        }
-        close(ends[1]);
-        Figures f;
-        if (read(ends[0], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) return 1;
-        close(ends[0]);
-        waitpid(child, nullptr, 0);
-        figures.push_back(f);
-    }
-    std::printf("%-44s", "GIFT of mixed types, questions:");
-    for (long count : sizes) std::printf("%16ld", count);
-    std::printf("\n");
+    if (argc == 4 && std::string(argv[1]) == "--gift")
+        return kelvoran::test::writeFile(argv[3], mixedGift(std::atol(argv[2]))) ? 0 : 1;
+    const std::vector<long> sizes = kelvoran::bench::sizesFrom(argc, argv, {10000, 40000});
+    const auto measured = kelvoran::bench::measureApart(sizes, &measure);
+    if (!measured) return 1;
+    const std::vector<Figures>& figures = *measured;
+    kelvoran::bench::printSizes("GIFT of mixed types, questions:", sizes);
     std::printf("%-44s", "  taken / skipped");
     for (const Figures& f : figures) std::printf("%9ld /%5ld", f.taken, f.skipped);
     std::printf("\n");
@@ -142,8 +115,6 @@ int main(int argc, char** argv) {
     row("  read, taking or skipping each question", &Figures::read);
     row("  check the questions taken", &Figures::check);
     row("  write them as GIFT", &Figures::write);
-    std::printf("%-44s", "  peak memory");
-    for (const Figures& f : figures) std::printf("%13.1f MB", static_cast<double>(f.peakKb) / 1024);
-    std::printf("\n");
+    kelvoran::bench::printPeakMemory(figures);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "bank/Fields.h"
 #include "bench/Bank.h"
 #include "bench/JetBank.h"
+#include "tests/support/Play.h"
 #include "toolkit/headless/HeadlessApp.h"
 #include "windows/Forms.h"
 
@@ -47,9 +48,9 @@ void PlayJetBank(benchmark::State& state) {
         kelvoran::windows::CreditsWindow credits(app);
         kelvoran::windows::QuizWindow quiz(app, path, credits);
         quiz.show();
-        for (int q = 0; q < 10; ++q) {
-            quiz.element<kelvoran::toolkit::Button>("cmd" + std::to_string(q % 4 + 1)).click();
-            app.advance(1000ms);
+        if (!kelvoran::test::playTen(app, quiz, [](int q) { return q % 4; })) {
+            state.SkipWithError("an answer's click was refused");
+            return;
         }
         app.advance(3000ms);
         if (!app.errors().empty()) {

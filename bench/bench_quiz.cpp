@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/Bank.h"
+#include "tests/support/Play.h"
 #include "toolkit/headless/HeadlessApp.h"
 #include "windows/Forms.h"
 
@@ -19,9 +20,9 @@ void WholeQuiz(benchmark::State& state) {
         kelvoran::windows::CreditsWindow credits(app);
         kelvoran::windows::QuizWindow quiz(app, bank, credits);
         quiz.show();
-        for (int q = 0; q < 10; ++q) {
-            quiz.element<kelvoran::toolkit::Button>("cmd" + std::to_string(q % 4 + 1)).click();
-            app.advance(1000ms);
+        if (!kelvoran::test::playTen(app, quiz, [](int q) { return q % 4; })) {
+            state.SkipWithError("an answer's click was refused");
+            break;
         }
         app.advance(2000ms);
         benchmark::DoNotOptimize(quiz.score());

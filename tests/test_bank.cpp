@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "formats/Question.h"
+#include "tests/support/BundledQuestions.h"
 #include "tests/support/Fixtures.h"
 
 namespace kelvoran::data {
@@ -108,15 +110,6 @@ std::size_t codePoints(const std::string& s) {
     return static_cast<std::size_t>(std::ranges::count_if(s, [](unsigned char c) { return (c & 0xC0) != 0x80; }));
 }
 
-std::string foldCase(std::string s) {
-    for (char& c : s) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return s;
-}
-
 class BundledBank : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_rows = new std::vector<Row>(readBank(KELVORAN_BUNDLED_BANK)); }
@@ -133,56 +126,54 @@ std::vector<Row>* BundledBank::s_rows = nullptr;
 
 TEST_F(BundledBank, HoldsOneHundredQuestionsNumberedInOrder) {
     EXPECT_EQ(columnsOf(KELVORAN_BUNDLED_BANK), qaColumns);
-    ASSERT_EQ(rows().size(), 100u);
+    ASSERT_EQ(rows().size(), test::kBundledCount);
     for (std::size_t i = 0; i < rows().size(); ++i) {
         EXPECT_EQ(rows()[i].qno, static_cast<long long>(i + 1)) << "row " << i;
     }
     expectRollbackJournal(KELVORAN_BUNDLED_BANK);
 }
 
+// The build turns the text into the bank row by row: the bank holds the text's questions, as the
+// bank tool reads them, in the text's order and numbered by it.
+TEST_F(BundledBank, HoldsTheTextsQuestionsInTheirOrder) {
+    const std::vector<formats::Question> text = test::readTextBank(KELVORAN_QUESTIONS);
+    ASSERT_EQ(rows().size(), text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "questions.txt:" << text[i].line);
+        const Row& r = rows()[i];
+        EXPECT_EQ(std::to_string(r.qno), text[i].qno);
+        EXPECT_EQ(r.question, text[i].text);
+        EXPECT_EQ(r.answers, text[i].answers);
+        EXPECT_EQ(std::to_string(r.correct), text[i].correct);
+    }
+}
+
 TEST_F(BundledBank, OpensWithTheMakersQuestion) {
     ASSERT_FALSE(rows().empty());
     const Row& first = rows().front();
-    EXPECT_EQ(first.question, "Who developed this quiz?");
+    EXPECT_EQ(first.question, test::kMakersQuestion);
     ASSERT_GE(first.correct, 0);
     ASSERT_LE(first.correct, 3);
-    EXPECT_EQ(first.answers[static_cast<std::size_t>(first.correct)], "Tarnwick Vevorodivo");
+    EXPECT_EQ(first.answers[static_cast<std::size_t>(first.correct)], test::kMaker);
 }
 
 TEST_F(BundledBank, EveryQuestionIsWellFormedAndFitsOnScreen) {
-    std::set<std::string> questions;
+    std::set<std::string> asked;
     for (const Row& r : rows()) {
         SCOPED_TRACE(::testing::Message() << r);
-        EXPECT_FALSE(r.question.empty());
+        test::expectFilledAndDistinct(r.question, r.answers, asked);
         EXPECT_LE(codePoints(r.question), 110u);
-        EXPECT_TRUE(questions.insert(foldCase(r.question)).second) << "repeated question";
         EXPECT_GE(r.correct, 0);
         EXPECT_LE(r.correct, 3);
-        std::set<std::string> answers;
-        for (const auto& a : r.answers) {
-            EXPECT_FALSE(a.empty());
-            EXPECT_LE(codePoints(a), 30u) << a;
-            EXPECT_TRUE(answers.insert(foldCase(a)).second) << "repeated answer " << a;
-        }
+        for (const auto& a : r.answers) EXPECT_LE(codePoints(a), 30u) << a;
     }
 }
 
+// The same rule as the text's: the build keeps the questions' order and their right answers.
 TEST_F(BundledBank, SpreadsTheRightAnswersOverAllFourPlaces) {
-    std::array<int, 4> uses{};
-    std::size_t run = 0;
-    std::size_t longestRun = 0;
-    for (std::size_t i = 0; i < rows().size(); ++i) {
-        const long long c = rows()[i].correct;
-        ASSERT_TRUE(c >= 0 && c <= 3) << "row " << i;
-        ++uses[static_cast<std::size_t>(c)];
-        run = (i > 0 && rows()[i - 1].correct == c) ? run + 1 : 1;
-        longestRun = std::max(longestRun, run);
-    }
-    for (std::size_t k = 0; k < 4; ++k) {
-        EXPECT_GE(uses[k], 15) << "answer " << char('A' + k);
-        EXPECT_LE(uses[k], 35) << "answer " << char('A' + k);
-    }
-    EXPECT_LE(longestRun, 4u) << "the same letter is right too many times in a row";
+    std::vector<long long> rights;
+    for (const Row& r : rows()) rights.push_back(r.correct);
+    test::expectEachLetterRightAQuarter(rights);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -14,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/Question.h"
+#include "tests/support/BundledQuestions.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/QtQuiz.h"
 #include "toolkit/qt/QtApp.h"
@@ -23,54 +24,12 @@
 
 namespace {
 
-struct Question {
-    int line = 0;
-    std::string text;
-    std::vector<std::string> answers;
-    std::vector<std::size_t> right;  // indexes of the answers marked "*"
-};
+using kelvoran::formats::Question;
 
-std::string trimmed(const std::string& s) {
-    const auto begin = s.find_first_not_of(" \t\r");
-    if (begin == std::string::npos) return {};
-    return s.substr(begin, s.find_last_not_of(" \t\r") - begin + 1);
-}
-
-// Reads the bank text the way its format is written down at the top of the file: "#" lines and
-// blank lines are skipped, "* " and "- " lines are answers, any other line opens a question.
-std::vector<Question> readQuestions(const std::string& path) {
-    std::vector<Question> questions;
-    std::ifstream in(path);
-    if (!in) {
-        ADD_FAILURE() << path << ": cannot open";
-        return questions;
-    }
-    std::string raw;
-    for (int line = 1; std::getline(in, raw); ++line) {
-        if (line == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);
-        if (raw.starts_with('#')) continue;
-        const std::string text = trimmed(raw);
-        if (text.empty()) continue;
-        const bool isAnswer =
-            text.size() >= 2 && (text[0] == '*' || text[0] == '-') && (text[1] == ' ' || text[1] == '\t');
-        if (!isAnswer) {
-            questions.push_back({line, text, {}, {}});
-            continue;
-        }
-        if (questions.empty()) {
-            ADD_FAILURE() << path << ":" << line << ": an answer before any question";
-            continue;
-        }
-        Question& q = questions.back();
-        if (text[0] == '*') q.right.push_back(q.answers.size());
-        q.answers.push_back(trimmed(text.substr(2)));
-    }
-    return questions;
-}
-
-std::string foldCase(std::string s) {
-    std::ranges::transform(s, s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
+// The index of the question's right answer, 0 to 3; none when its Correct names no answer.
+std::optional<std::size_t> rightOf(const Question& q) {
+    if (q.correct.size() != 1 || q.correct[0] < '0' || q.correct[0] > '3') return std::nullopt;
+    return static_cast<std::size_t>(q.correct[0] - '0');
 }
 
 // An answer that is a number, perhaps followed by a unit: "42 km", "3.14", "-2"; or a Roman
@@ -141,13 +100,14 @@ std::set<std::string> wordsOf(const std::string& text) {
 
 // A word of the question that comes back in the right answer and in none of the wrong ones.
 std::optional<std::string> giveAwayWord(const Question& q) {
-    if (q.right.size() != 1 || q.right[0] >= q.answers.size()) return std::nullopt;
-    const std::set<std::string> inRight = wordsOf(q.answers[q.right[0]]);
+    const auto right = rightOf(q);
+    if (!right) return std::nullopt;
+    const std::set<std::string> inRight = wordsOf(q.answers[*right]);
     for (const std::string& word : wordsOf(q.text)) {
         if (!inRight.contains(word)) continue;
         bool inAWrongOne = false;
         for (std::size_t i = 0; i < q.answers.size(); ++i)
-            if (i != q.right[0] && wordsOf(q.answers[i]).contains(word)) inAWrongOne = true;
+            if (i != *right && wordsOf(q.answers[i]).contains(word)) inAWrongOne = true;
         if (!inAWrongOne) return word;
     }
     return std::nullopt;
@@ -155,7 +115,9 @@ std::optional<std::string> giveAwayWord(const Question& q) {
 
 class BundledQuestions : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_questions = new std::vector<Question>(readQuestions(KELVORAN_QUESTIONS)); }
+    static void SetUpTestSuite() {
+        s_questions = new std::vector<Question>(kelvoran::test::readTextBank(KELVORAN_QUESTIONS));
+    }
     static void TearDownTestSuite() {
         delete s_questions;
         s_questions = nullptr;
@@ -169,7 +131,7 @@ protected:
             std::vector<Amount> amounts;
             for (const auto& a : q.answers)
                 if (auto amount = amountOf(a)) amounts.push_back(*amount);
-            if (!q.answers.empty() && amounts.size() == q.answers.size()) found.emplace_back(&q, std::move(amounts));
+            if (amounts.size() == q.answers.size()) found.emplace_back(&q, std::move(amounts));
         }
         return found;
     }
@@ -184,33 +146,29 @@ std::vector<Question>* BundledQuestions::s_questions = nullptr;
 }
 
 TEST_F(BundledQuestions, HoldsOneHundredAndOpensWithTheMakersQuestion) {
-    ASSERT_EQ(questions().size(), 100u);
+    ASSERT_EQ(questions().size(), kelvoran::test::kBundledCount);
     const Question& first = questions().front();
-    EXPECT_EQ(first.text, "Who developed this quiz?");
-    ASSERT_EQ(first.right.size(), 1u);
-    EXPECT_EQ(first.answers[first.right[0]], "Tarnwick Vevorodivo");
+    EXPECT_EQ(first.text, kelvoran::test::kMakersQuestion);
+    const auto right = rightOf(first);
+    ASSERT_TRUE(right.has_value());
+    EXPECT_EQ(first.answers[*right], kelvoran::test::kMaker);
 }
 
+// The reader leaves out, as a problem, a question without four answers or with other than one
+// right one; what is left to see is that they are filled in and distinct.
 TEST_F(BundledQuestions, EveryQuestionHasFourDistinctAnswersOneOfThemRight) {
-    std::set<std::string> seen;
+    std::set<std::string> asked;
     for (const Question& q : questions()) {
         SCOPED_TRACE(where(q));
-        EXPECT_TRUE(seen.insert(foldCase(q.text)).second) << "the question is asked twice";
-        EXPECT_EQ(q.answers.size(), 4u);
-        EXPECT_EQ(q.right.size(), 1u);
-        std::set<std::string> answers;
-        for (const auto& a : q.answers) {
-            EXPECT_FALSE(a.empty());
-            EXPECT_TRUE(answers.insert(foldCase(a)).second) << "answer \"" << a << "\" is given twice";
-        }
+        kelvoran::test::expectFilledAndDistinct(q.text, q.answers, asked);
+        EXPECT_TRUE(rightOf(q).has_value()) << "Correct \"" << q.correct << "\" names no answer";
     }
 }
 
 TEST_F(BundledQuestions, EachLetterIsRightInAQuarterOfTheQuestions) {
-    std::array<int, 4> uses{};
-    for (const Question& q : questions())
-        if (q.right.size() == 1 && q.right[0] < 4) ++uses[q.right[0]];
-    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(uses[k], 25) << "answer " << char('A' + k);
+    std::vector<long long> rights;
+    for (const Question& q : questions()) rights.push_back(rightOf(q) ? static_cast<long long>(*rightOf(q)) : -1);
+    kelvoran::test::expectEachLetterRightAQuarter(rights);
 }
 
 TEST(QuestionReading, AmountsAreNumbersWithAUnitOrRomanNumerals) {
@@ -247,24 +205,31 @@ TEST(QuestionReading, AmountsAreNumbersWithAUnitOrRomanNumerals) {
 
 TEST(QuestionReading, AGiveAwayIsAWordOfTheQuestionInTheRightAnswerAlone) {
     struct Case {
-        Question question;
+        const char* question;
+        std::array<std::string, 4> answers;
+        const char* correct;
         std::optional<std::string> word;
     };
     const Case cases[] = {
-        {{1,
-          "Which tales does Scheherazade tell every night?",
-          {"\"Canterbury Tales\"", "\"The Arabian Nights\""},
-          {1}},
+        {"Which tales does Scheherazade tell every night?",
+         {"\"Canterbury Tales\"", "\"The Arabian Nights\""},
+         "1",
          "night"},
-        {{1, "Makeba, known as \"Mama Africa\", came from which country?", {"South Africa", "Kenya"}, {0}}, "africa"},
+        {"Makeba, known as \"Mama Africa\", came from which country?", {"South Africa", "Kenya"}, "0", "africa"},
         // Shared with a wrong answer, or only in a wrong one: no clue to the right one.
-        {{1, "Which ocean lies between Africa and Australia?", {"The Indian Ocean", "The Pacific Ocean"}, {0}},
+        {"Which ocean lies between Africa and Australia?",
+         {"The Indian Ocean", "The Pacific Ocean"},
+         "0",
          std::nullopt},
-        {{1, "Which is the longest river in Asia?", {"The Yangtze", "The Yellow River"}, {0}}, std::nullopt},
+        {"Which is the longest river in Asia?", {"The Yangtze", "The Yellow River"}, "0", std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.question.text);
-        EXPECT_EQ(giveAwayWord(c.question), c.word);
+        SCOPED_TRACE(c.question);
+        Question q;
+        q.text = c.question;
+        q.answers = c.answers;
+        q.correct = c.correct;
+        EXPECT_EQ(giveAwayWord(q), c.word);
     }
 }
 
@@ -288,7 +253,7 @@ TEST_F(BundledQuestions, NumericAnswersStandInOrderAndTheRightOneIsAtAnEndInAbou
             descending = descending && amounts[i - 1].value > amounts[i].value;
         }
         EXPECT_TRUE(ascending || descending) << "the answers are not in order";
-        if (q->right.size() == 1 && (q->right[0] == 0 || q->right[0] == 3)) ++atAnEnd;
+        if (q->correct == "0" || q->correct == "3") ++atAnEnd;
     }
     // Between 35 % and 65 % of them.
     EXPECT_GE(atAnEnd * 100, numeric.size() * 35) << "only " << atAnEnd << " of " << numeric.size()
@@ -354,7 +319,7 @@ TEST_F(BundledQuestionsOnScreen, EveryQuestionAndAnswerFitsItsBox) {
         // At the label's own size: a label whose text does not fit draws it smaller.
         EXPECT_EQ(question->font(), static_cast<kelvoran::toolkit::qt::LabelWidget*>(question)->ownFont())
             << "the question is drawn smaller to fit its box";
-        for (std::size_t i = 0; i < q.answers.size() && i < 4; ++i) {
+        for (std::size_t i = 0; i < q.answers.size(); ++i) {
             const std::string name = "lblA" + std::to_string(i + 1);
             QLabel* answer = label(name.c_str());
             ASSERT_NE(answer, nullptr) << name;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/Files.h"
+
 namespace kelvoran::test {
 
 // A fresh directory, removed with everything in it when the object goes.
@@ -25,11 +27,6 @@ public:
 private:
     std::filesystem::path m_path;
 };
-
-// The whole file's bytes; empty when it cannot be read.
-std::string readFile(const std::filesystem::path& path);
-// Replaces the file with exactly these bytes.
-void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
 // Every entry below `dir` by its path from there: a file's bytes, "(a link to TARGET)" or
 // "(not a file)".

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/Play.h"
 #include "toolkit/headless/HeadlessApp.h"
 #include "windows/Designs.h"
 #include "windows/Forms.h"
@@ -67,18 +68,17 @@ protected:
         }
         return -1;
     }
-    // Clicks the right answer or a wrong one (the first when the row has no right answer).
-    void answer(bool right) {
+    // The index of the right answer on screen, or of a wrong one (the first when the row has no
+    // right answer).
+    int choice(bool right) const {
         const int r = std::max(rightIndex(), 0);
-        const int index = right ? r : (r + 1) % 4;
-        ASSERT_TRUE(click("cmd" + std::to_string(index + 1)));
+        return right ? r : (r + 1) % 4;
     }
+    // Clicks the right answer or a wrong one.
+    void answer(bool right) { ASSERT_TRUE(click("cmd" + std::to_string(choice(right) + 1))); }
     // Plays ten questions, the first `rights` of them right, each followed by one second.
     void play(int rights) {
-        for (int q = 0; q < 10; ++q) {
-            answer(q < rights);
-            app.advance(std::chrono::milliseconds(1000));
-        }
+        EXPECT_TRUE(playTen(app, *quiz, [&](int q) { return choice(q < rights); })) << "an answer's click was refused";
     }
 
 private:
