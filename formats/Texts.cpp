@@ -124,6 +124,15 @@ std::vector<Line> splitLines(std::string_view text) {
     return lines;
 }
 
+std::string quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
+}
+
 std::string foldForComparison(std::string_view s) {
     std::string folded;
     folded.reserve(s.size());

@@ -31,6 +31,9 @@ struct Line {
 };
 std::vector<Line> splitLines(std::string_view text);
 
+// The text between double quotes, as messages quote a cell or a name.
+std::string quoted(std::string_view s);
+
 // ASCII letters folded to lower case, runs of blanks made one: what counts as "the same text".
 std::string foldForComparison(std::string_view s);
 
