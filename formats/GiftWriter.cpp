@@ -4,6 +4,7 @@
 
 #include "formats/Formats.h"
 #include "formats/Gift.h"
+#include "formats/Refusals.h"
 #include "formats/Texts.h"
 
 namespace kelvoran::formats {
@@ -38,7 +39,7 @@ std::string escape(std::string_view s, bool marked) {
 }  // namespace
 
 Written writeGift(const std::vector<Question>& questions) {
-    std::vector<Problem> problems;
+    Refusals refusals("GIFT");
     std::string out = "// Questions of a Kelvoran bank, in GIFT.\n";
     const auto holdable = [](std::string_view s) {
         return s.find_first_of("\r\t") == std::string_view::npos && trimBlanks(s) == s &&
@@ -46,21 +47,12 @@ Written writeGift(const std::vector<Question>& questions) {
     };
     for (std::size_t i = 0; i < questions.size(); ++i) {
         const Question& q = questions[i];
-        const auto pos = static_cast<long long>(i);
-        const auto right = answerIndex(q.correct);
-        bool ok = true;
-        const auto refuse = [&](std::string why) {
-            problems.push_back(cannotHold(q, pos, std::move(why)));
-            ok = false;
-        };
-        if (q.qno != std::to_string(i + 1))
-            refuse("GIFT numbers questions by their place, so it cannot keep this Qno; export to csv to keep it");
-        if (!right) refuse("Correct \"" + q.correct + "\" names no answer 0..3, and GIFT needs one");
+        refusals.row(q, i);
+        refusals.qnoOutOfPlace();
+        const auto right = refusals.rightAnswer();
         if (!holdable(q.text) || std::ranges::any_of(q.answers, [&](const std::string& a) { return !holdable(a); }))
-            refuse(
-                "a text has blanks at an end, blanks in a row, a tab or a carriage return; GIFT cannot hold it: "
-                "export to csv");
-        if (!ok) continue;
+            refusals.cannotHold("a text has blanks at an end, blanks in a row, a tab or a carriage return");
+        if (!refusals.held()) continue;
         // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string in a Release build.
         // Every text is plain: without a mark GIFT's texts are HTML, where "<" and "&" mean
         // something else. The answers take the question's mark.
@@ -74,8 +66,7 @@ Written writeGift(const std::vector<Question>& questions) {
         }
         out += "}\n";
     }
-    if (!problems.empty()) return std::unexpected(std::move(problems));
-    return out;
+    return refusals.result(std::move(out));
 }
 
 }  // namespace kelvoran::formats

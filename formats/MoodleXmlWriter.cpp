@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/Formats.h"
+#include "formats/Refusals.h"
 #include "formats/Texts.h"
 
 namespace kelvoran::formats {
@@ -79,35 +80,28 @@ std::string nameFor(const Question& q) {
 }  // namespace
 
 Written writeMoodleXml(const std::vector<Question>& questions) {
-    std::vector<Problem> problems;
+    Refusals refusals("Moodle XML");
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Questions of a Kelvoran bank. -->\n<quiz>\n";
     for (std::size_t i = 0; i < questions.size(); ++i) {
         const Question& q = questions[i];
-        const auto pos = static_cast<long long>(i);
-        const auto right = answerIndex(q.correct);
-        bool ok = true;
-        const auto refuse = [&](std::string why) {
-            problems.push_back(cannotHold(q, pos, std::move(why)));
-            ok = false;
-        };
-        if (q.qno != std::to_string(i + 1))
-            refuse("Moodle XML numbers questions by their place, so it cannot keep this Qno; export to csv to keep it");
-        if (!right) refuse("Correct \"" + q.correct + "\" names no answer 0..3, and Moodle XML needs one");
+        refusals.row(q, i);
+        refusals.qnoOutOfPlace();
+        const auto right = refusals.rightAnswer();
         const auto texts = {std::string_view(q.text), std::string_view(q.answers[0]), std::string_view(q.answers[1]),
                             std::string_view(q.answers[2]), std::string_view(q.answers[3])};
         if (std::ranges::any_of(texts, [](std::string_view t) { return !xmlCanHold(t); }))
-            refuse("a text holds a control character or bytes that are not UTF-8, which XML cannot hold");
+            refusals.refuse("a text holds a control character or bytes that are not UTF-8, which XML cannot hold");
         if (std::ranges::any_of(texts, [](std::string_view t) { return trimBlanks(t) != t; }))
-            refuse("a text has blanks or line breaks at an end, which the platform takes off: export to csv");
-        for (std::size_t a = 0; a < 4 && ok; ++a) {
+            refusals.refuse("a text has blanks or line breaks at an end, which the platform takes off: export to csv");
+        for (std::size_t a = 0; a < 4 && refusals.held(); ++a) {
             if (q.answers[a].empty())
-                refuse("answer " + std::to_string(a + 1) + " is empty, and the platform drops it");
-            for (std::size_t b = a + 1; b < 4 && ok; ++b)
+                refusals.refuse("answer " + std::to_string(a + 1) + " is empty, and the platform drops it");
+            for (std::size_t b = a + 1; b < 4 && refusals.held(); ++b)
                 if (foldForComparison(q.answers[a]) == foldForComparison(q.answers[b]))
-                    refuse("answers " + std::to_string(a + 1) + " and " + std::to_string(b + 1) +
-                           " read the same, so only their places tell them apart");
+                    refusals.refuse("answers " + std::to_string(a + 1) + " and " + std::to_string(b + 1) +
+                                    " read the same, so only their places tell them apart");
         }
-        if (!ok) continue;
+        if (!refusals.held()) continue;
         out += "  <question type=\"multichoice\">\n    <name>\n      <text>";
         appendEscaped(out, nameFor(q));
         out += "</text>\n    </name>\n    <questiontext format=\"plain_text\">\n      <text>";
@@ -125,8 +119,7 @@ Written writeMoodleXml(const std::vector<Question>& questions) {
         out += "  </question>\n";
     }
     out += "</quiz>\n";
-    if (!problems.empty()) return std::unexpected(std::move(problems));
-    return out;
+    return refusals.result(std::move(out));
 }
 
 }  // namespace kelvoran::formats

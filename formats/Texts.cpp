@@ -180,11 +180,6 @@ Problem at(const Question& q, long long position, bool database, Severity severi
     return p;
 }
 
-Problem cannotHold(const Question& q, long long position, std::string message) {
-    Problem p{Severity::Error, q.line, position, q.qno, std::move(message), {}};
-    return p;
-}
-
 std::string describe(const Problem& p, std::string_view file) {
     std::string out(file);
     if (p.row) {
