@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "bank/Bank.h"
 #include "banktool/Fit.h"
+#include "banktool/Report.h"
 #include "formats/Check.h"
 #include "formats/Formats.h"
 #include "formats/SafeFile.h"
@@ -66,8 +66,6 @@ constexpr std::string_view kHelp =
     "output is written beside its place and renamed into it only when whole, and never\n"
     "over the input. Exit status: 0 with no errors, 1 with errors or nothing to play,\n"
     "2 on bad usage.\n";
-
-constexpr std::size_t kMostMessages = 100;
 
 enum class Command { Import, Check, Export };
 
@@ -158,78 +156,6 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
     return o;
 }
 
-// A file as messages name it: "-" is standard input, and no name can break a line or reach the
-// terminal as a control sequence.
-std::string shown(const std::string& path) { return path == "-" ? "standard input" : printable(path); }
-
-// The file, and the sheet of a workbook that its lines count in: "quiz.xlsx:Questions".
-std::string shown(const std::string& path, const Reading& r) {
-    return r.place.empty() ? shown(path) : shown(path) + ":" + r.place;
-}
-
-// Prints the problems about the bank as a whole first, then the others sorted by where they are.
-// Every one of the first kind and every skipped question is named; of the others at most 100,
-// then how many more there were.
-void report(std::vector<Problem> problems, const std::string& file, std::ostream& out) {
-    std::ranges::stable_sort(problems, [](const Problem& a, const Problem& b) {
-        return std::tuple(!aboutTheBank(a), a.row.value_or(-1), a.line) <
-               std::tuple(!aboutTheBank(b), b.row.value_or(-1), b.line);
-    });
-    std::size_t shown = 0;
-    std::size_t more = 0;
-    for (const Problem& p : problems) {
-        const bool always = aboutTheBank(p) || p.severity == Severity::Skipped;
-        if (!always && shown == kMostMessages) {
-            ++more;
-            continue;
-        }
-        if (!always) ++shown;
-        out << describe(p, file) << "\n";
-    }
-    if (more > 0) out << file << ": and " << more << " more problems\n";
-}
-
-// How many questions were left out, by kind, most first: "skipped 3: 2 true/false questions,
-// 1 matching question". A kind names one question ("matching question", "question with 3
-// answers"); the count makes it plural.
-std::string skippedByKind(const std::vector<Problem>& problems) {
-    std::vector<std::pair<std::string, std::size_t>> kinds;  // in the order first met
-    std::size_t total = 0;
-    for (const Problem& p : problems) {
-        if (p.severity != Severity::Skipped) continue;
-        ++total;
-        const std::string kind = p.kind.empty() ? "other question" : p.kind;
-        auto found = std::ranges::find(kinds, kind, &std::pair<std::string, std::size_t>::first);
-        if (found == kinds.end()) {
-            kinds.emplace_back(kind, 1);
-        } else {
-            ++found->second;
-        }
-    }
-    std::ranges::stable_sort(kinds, std::greater{}, &std::pair<std::string, std::size_t>::second);
-    std::string out = "skipped " + std::to_string(total) + ":";
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        const auto& [kind, n] = kinds[i];
-        // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string and on an
-        // insert in a Release build.
-        out += i == 0 ? " " : ", ";
-        out += std::to_string(n);
-        out += ' ';
-        const auto word = kind.find("question");
-        if (n == 1) {
-            out += kind;
-        } else if (word == std::string::npos) {
-            out += kind;
-            out += 's';
-        } else {
-            out.append(kind, 0, word + 8);
-            out += 's';
-            out.append(kind, word + 8);
-        }
-    }
-    return out;
-}
-
 // The input read in its format, with what the quiz will do with it when `quizChecks`.
 struct Loaded {
     Reading reading;
@@ -285,18 +211,6 @@ std::expected<Loaded, int> load(const Options& o, bool quizChecks) {
         checkQuiz(loaded.reading.questions, loaded.reading.fromDatabase, measure.get(), loaded.reading.problems);
     }
     return loaded;
-}
-
-std::string plural(std::size_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
-// The last line of a reading that leaves no bank for want of a question the quiz can play.
-std::string nothingToPlay(const Reading& r) {
-    const std::string none = r.skipped() == 1
-                                 ? "its one question cannot be played"
-                                 : "none of its " + std::to_string(r.skipped()) + " questions can be played";
-    return none + "; " + skippedByKind(r.problems);
 }
 
 int runImport(const Options& o) {

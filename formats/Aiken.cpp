@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/Formats.h"
+#include "formats/Refusals.h"
 #include "formats/Texts.h"
 
 namespace kelvoran::formats {
@@ -123,34 +124,27 @@ Reading readAiken(std::string_view bytes) {
 }
 
 Written writeAiken(const std::vector<Question>& questions) {
-    std::vector<Problem> problems;
+    Refusals refusals("Aiken");
     std::string out;
     const auto oneLine = [](std::string_view s) {
         return s.find_first_of("\r\n") == std::string_view::npos && trimBlanks(s) == s;
     };
     for (std::size_t i = 0; i < questions.size(); ++i) {
         const Question& q = questions[i];
-        const auto pos = static_cast<long long>(i);
-        const auto right = answerIndex(q.correct);
-        bool ok = true;
-        const auto refuse = [&](std::string why) {
-            problems.push_back(cannotHold(q, pos, std::move(why)));
-            ok = false;
-        };
-        if (q.qno != std::to_string(i + 1))
-            refuse("Aiken numbers questions by their place, so it cannot keep this Qno; export to csv to keep it");
-        if (!right) refuse("Correct \"" + q.correct + "\" names no answer 0..3, and Aiken needs one");
+        refusals.row(q, i);
+        refusals.qnoOutOfPlace();
+        const auto right = refusals.rightAnswer();
         if (q.text.empty() || !oneLine(q.text) || optionLine(q.text) || isAikenAnswerLine(q.text))
-            refuse(
+            refusals.cannotHold(
                 "the question is empty, spans lines, has blanks at an end, or looks like an option or an "
-                "\"ANSWER:\" line; Aiken cannot hold it: export to csv");
+                "\"ANSWER:\" line");
         for (const std::string& a : q.answers) {
             if (!oneLine(a)) {
-                refuse("an answer spans lines or has blanks at an end; Aiken cannot hold it: export to csv");
+                refusals.cannotHold("an answer spans lines or has blanks at an end");
                 break;
             }
         }
-        if (!ok) continue;
+        if (!refusals.held()) continue;
         out += q.text + "\n";
         for (std::size_t k = 0; k < 4; ++k) {
             out += static_cast<char>('A' + k);
@@ -162,10 +156,9 @@ Written writeAiken(const std::vector<Question>& questions) {
         out += static_cast<char>('A' + *right);
         out += "\n\n";
     }
-    if (!problems.empty()) return std::unexpected(std::move(problems));
     // A question that begins with a byte-order mark keeps it behind the file's own.
     if (out.starts_with("\xEF\xBB\xBF")) out.insert(0, "\xEF\xBB\xBF");
-    return out;
+    return refusals.result(std::move(out));
 }
 
 }  // namespace kelvoran::formats

@@ -5,6 +5,7 @@
 
 #include "bank/Fields.h"
 #include "formats/Formats.h"
+#include "formats/Refusals.h"
 #include "formats/Rows.h"
 #include "formats/Texts.h"
 
@@ -200,7 +201,7 @@ void appendField(std::string& out, std::string_view field) {
 }  // namespace
 
 Written writeCsv(const std::vector<Question>& questions) {
-    std::vector<Problem> problems;
+    Refusals refusals("CSV");
     std::string out;
     for (std::size_t f = 0; f < bank::kFields.size(); ++f) {
         if (f > 0) out += ',';
@@ -209,12 +210,9 @@ Written writeCsv(const std::vector<Question>& questions) {
     out += "\r\n";
     for (std::size_t i = 0; i < questions.size(); ++i) {
         const Question& q = questions[i];
-        const auto right = answerIndex(q.correct);
-        if (!right) {
-            problems.push_back(cannotHold(q, static_cast<long long>(i),
-                                          "Correct \"" + q.correct + "\" names no answer 0..3, and CSV needs one"));
-            continue;
-        }
+        refusals.row(q, i);
+        const auto right = refusals.rightAnswer();
+        if (!right) continue;
         for (const std::string* field : {&q.qno, &q.text, &q.answers[0], &q.answers[1], &q.answers[2], &q.answers[3]}) {
             appendField(out, *field);
             out += ',';
@@ -222,8 +220,7 @@ Written writeCsv(const std::vector<Question>& questions) {
         out += std::to_string(*right);
         out += "\r\n";
     }
-    if (!problems.empty()) return std::unexpected(std::move(problems));
-    return out;
+    return refusals.result(std::move(out));
 }
 
 }  // namespace kelvoran::formats

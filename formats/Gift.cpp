@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// GIFT, Moodle's text format, for its multiple-choice questions: "::title:: text {=right ~wrong}".
+// GIFT, Moodle's text format, read for its multiple-choice questions: "::title:: text {=right ~wrong}".
+#include "formats/Gift.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -7,6 +9,8 @@
 #include "formats/Texts.h"
 
 namespace kelvoran::formats {
+
+using namespace gift;
 
 namespace {
 
@@ -45,9 +49,6 @@ std::size_t findLastUnescapedText(std::string_view s, std::string_view needle) {
     return last;
 }
 
-// How a text is marked up: GIFT's [html], [moodle] (the default), [markdown] and [plain].
-enum class Markup { Plain, Html, Moodle, Markdown };
-
 // The text with GIFT's escapes undone: \~ \= \# \{ \} \: \\ give the character, \n a new line.
 // Line breaks in the source are blanks, since a question is often wrapped over several lines,
 // except in markdown, where a line break can begin a list or a paragraph.
@@ -79,7 +80,10 @@ std::string unescape(std::string_view s, Markup markup) {
     return out;
 }
 
-// A leading [html], [plain], [markdown] or [moodle] mark: taken off, and what it says.
+}  // namespace
+
+namespace gift {
+
 std::optional<Markup> takeFormatMark(std::string_view& s) {
     const std::string_view t = trimBlanks(s);
     static constexpr std::pair<std::string_view, Markup> kMarks[] = {{"[html]", Markup::Html},
@@ -94,6 +98,10 @@ std::optional<Markup> takeFormatMark(std::string_view& s) {
     }
     return std::nullopt;
 }
+
+}  // namespace gift
+
+namespace {
 
 std::string collapseBlanks(std::string_view text) {
     // Wrapped lines read as one, with one blank where the lines met; a "\n" stays a line break.
@@ -360,74 +368,6 @@ Reading readGift(std::string_view bytes) {
         parsed.question->qno = std::to_string(out.questions.size() + 1);
         out.questions.push_back(std::move(*parsed.question));
     }
-    return out;
-}
-
-namespace {
-
-// The text as GIFT holds it: its control characters behind a backslash, a line break as "\n".
-// "->" needs no escape, since a question with "~" answers is never a matching one.
-std::string escape(std::string_view s, bool marked) {
-    std::string out;
-    for (char c : s) {
-        if (std::string_view("~=#{}:\\").find(c) != std::string_view::npos) {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else {
-            out += c;
-        }
-    }
-    // An answer that starts like a format mark, a weight or a comment is kept as written behind a
-    // [plain] mark of its own.
-    std::string_view probe = out;
-    if (marked) return out;
-    if (takeFormatMark(probe) || out.starts_with("//") || out.starts_with('[') || out.starts_with('%'))
-        out = "[plain]" + out;
-    return out;
-}
-
-}  // namespace
-
-Written writeGift(const std::vector<Question>& questions) {
-    std::vector<Problem> problems;
-    std::string out = "// Questions of a Kelvoran bank, in GIFT.\n";
-    const auto holdable = [](std::string_view s) {
-        return s.find_first_of("\r\t") == std::string_view::npos && trimBlanks(s) == s &&
-               s.find("  ") == std::string_view::npos;
-    };
-    for (std::size_t i = 0; i < questions.size(); ++i) {
-        const Question& q = questions[i];
-        const auto pos = static_cast<long long>(i);
-        const auto right = answerIndex(q.correct);
-        bool ok = true;
-        const auto refuse = [&](std::string why) {
-            problems.push_back(cannotHold(q, pos, std::move(why)));
-            ok = false;
-        };
-        if (q.qno != std::to_string(i + 1))
-            refuse("GIFT numbers questions by their place, so it cannot keep this Qno; export to csv to keep it");
-        if (!right) refuse("Correct \"" + q.correct + "\" names no answer 0..3, and GIFT needs one");
-        if (!holdable(q.text) || std::ranges::any_of(q.answers, [&](const std::string& a) { return !holdable(a); }))
-            refuse(
-                "a text has blanks at an end, blanks in a row, a tab or a carriage return; GIFT cannot hold it: "
-                "export to csv");
-        if (!ok) continue;
-        // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string in a Release build.
-        // Every text is plain: without a mark GIFT's texts are HTML, where "<" and "&" mean
-        // something else. The answers take the question's mark.
-        out += "\n[plain]";
-        out += escape(q.text, true);
-        out += " {\n";
-        for (std::size_t k = 0; k < 4; ++k) {
-            out += static_cast<int>(k) == *right ? "\t=" : "\t~";
-            out += escape(q.answers[k], false);
-            out += '\n';
-        }
-        out += "}\n";
-    }
-    if (!problems.empty()) return std::unexpected(std::move(problems));
     return out;
 }
 

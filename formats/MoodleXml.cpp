@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Moodle XML: the multiple-choice questions of a <quiz> that the quiz can play, each other one
-// named as skipped; and the writer that gives a bank back to the platform.
+// Moodle XML read: the multiple-choice questions the quiz can play, each other one named as skipped.
 #include <iconv.h>
 
 #include <QByteArray>
@@ -18,22 +17,6 @@ namespace {
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 std::string utf8(QStringView s) { return s.toString().toStdString(); }
-
-// Runs of blanks made one, none at the ends.
-std::string foldedBlanks(std::string_view s) {
-    std::string out;
-    bool blank = false;
-    for (char c : trimBlanks(s)) {
-        if (c == ' ') {
-            blank = true;
-            continue;
-        }
-        if (blank) out += ' ';
-        blank = false;
-        out += c;
-    }
-    return out;
-}
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -427,114 +410,6 @@ Reading readMoodleXml(std::string_view bytes) {
         else
             out.error(line(), "the XML is broken here (" + why + ")");
     }
-    return out;
-}
-
-// ---- writing -------------------------------------------------------------------------------
-
-namespace {
-
-// A text as XML character data that the platform shows as it stands: the markup characters as
-// references, and a carriage return as one, since XML would read a bare one as a line feed.
-void appendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
-// What XML 1.0 cannot hold in any form: control characters but tab and line ends, and U+FFFE
-// and U+FFFF; nor anything that is not UTF-8.
-bool xmlCanHold(std::string_view text) {
-    if (firstBadUtf8(text)) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-        if (c == 0xEF && text.compare(i, 3, "\xEF\xBF\xBE") == 0) return false;
-        if (c == 0xEF && text.compare(i, 3, "\xEF\xBF\xBF") == 0) return false;
-    }
-    return true;
-}
-
-// The question's name on the platform: its title, or the start of its text on one line.
-std::string nameFor(const Question& q) {
-    std::string name;
-    for (char c : std::string_view(q.title.empty() ? q.text : q.title))
-        name += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
-    name = foldedBlanks(name);
-    constexpr std::size_t kLongest = 60;
-    if (name.size() > kLongest) {
-        std::size_t cut = kLongest;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-        name = name.substr(0, cut) + "...";
-    }
-    return name.empty() ? "Question " + q.qno : name;
-}
-
-}  // namespace
-
-Written writeMoodleXml(const std::vector<Question>& questions) {
-    std::vector<Problem> problems;
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Questions of a Kelvoran bank. -->\n<quiz>\n";
-    for (std::size_t i = 0; i < questions.size(); ++i) {
-        const Question& q = questions[i];
-        const auto pos = static_cast<long long>(i);
-        const auto right = answerIndex(q.correct);
-        bool ok = true;
-        const auto refuse = [&](std::string why) {
-            problems.push_back(cannotHold(q, pos, std::move(why)));
-            ok = false;
-        };
-        if (q.qno != std::to_string(i + 1))
-            refuse("Moodle XML numbers questions by their place, so it cannot keep this Qno; export to csv to keep it");
-        if (!right) refuse("Correct \"" + q.correct + "\" names no answer 0..3, and Moodle XML needs one");
-        const auto texts = {std::string_view(q.text), std::string_view(q.answers[0]), std::string_view(q.answers[1]),
-                            std::string_view(q.answers[2]), std::string_view(q.answers[3])};
-        if (std::ranges::any_of(texts, [](std::string_view t) { return !xmlCanHold(t); }))
-            refuse("a text holds a control character or bytes that are not UTF-8, which XML cannot hold");
-        if (std::ranges::any_of(texts, [](std::string_view t) { return trimBlanks(t) != t; }))
-            refuse("a text has blanks or line breaks at an end, which the platform takes off: export to csv");
-        for (std::size_t a = 0; a < 4 && ok; ++a) {
-            if (q.answers[a].empty())
-                refuse("answer " + std::to_string(a + 1) + " is empty, and the platform drops it");
-            for (std::size_t b = a + 1; b < 4 && ok; ++b)
-                if (foldForComparison(q.answers[a]) == foldForComparison(q.answers[b]))
-                    refuse("answers " + std::to_string(a + 1) + " and " + std::to_string(b + 1) +
-                           " read the same, so only their places tell them apart");
-        }
-        if (!ok) continue;
-        out += "  <question type=\"multichoice\">\n    <name>\n      <text>";
-        appendEscaped(out, nameFor(q));
-        out += "</text>\n    </name>\n    <questiontext format=\"plain_text\">\n      <text>";
-        appendEscaped(out, q.text);
-        out +=
-            "</text>\n    </questiontext>\n    <defaultgrade>1</defaultgrade>\n    <penalty>0</penalty>\n"
-            "    <single>true</single>\n    <shuffleanswers>0</shuffleanswers>\n"
-            "    <answernumbering>ABCD</answernumbering>\n";
-        for (std::size_t a = 0; a < 4; ++a) {
-            out += static_cast<int>(a) == *right ? "    <answer fraction=\"100\" format=\"plain_text\">\n      <text>"
-                                                 : "    <answer fraction=\"0\" format=\"plain_text\">\n      <text>";
-            appendEscaped(out, q.answers[a]);
-            out += "</text>\n    </answer>\n";
-        }
-        out += "  </question>\n";
-    }
-    out += "</quiz>\n";
-    if (!problems.empty()) return std::unexpected(std::move(problems));
     return out;
 }
 

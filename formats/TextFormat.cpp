@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "formats/Formats.h"
+#include "formats/Refusals.h"
 #include "formats/Texts.h"
 
 namespace kelvoran::formats {
@@ -103,7 +104,7 @@ Reading readText(std::string_view bytes) {
 }
 
 Written writeText(const std::vector<Question>& questions) {
-    std::vector<Problem> problems;
+    Refusals refusals("the text format");
     std::string out =
         "# Questions of a Kelvoran bank: each question on one line, then its four answers,\n"
         "# the right one marked \"*\" and the others \"-\".\n";
@@ -112,29 +113,19 @@ Written writeText(const std::vector<Question>& questions) {
     };
     for (std::size_t i = 0; i < questions.size(); ++i) {
         const Question& q = questions[i];
-        const auto pos = static_cast<long long>(i);
-        const auto right = answerIndex(q.correct);
-        if (q.qno != std::to_string(i + 1))
-            problems.push_back(cannotHold(q, pos,
-                                          "the text format numbers questions by their place, so it "
-                                          "cannot keep this Qno; export to csv to keep it"));
-        if (!right)
-            problems.push_back(cannotHold(
-                q, pos, "Correct \"" + q.correct + "\" names no answer 0..3, and the text format needs one"));
+        refusals.row(q, i);
+        refusals.qnoOutOfPlace();
+        const auto right = refusals.rightAnswer();
         if (q.text.empty() || !holdable(q.text) || q.text.starts_with('#') || answerLine(q.text, 0))
-            problems.push_back(cannotHold(q, pos,
-                                          "the question is empty, spans lines, has blanks at an end, "
-                                          "or begins with \"#\", \"* \" or \"- \"; the text format "
-                                          "cannot hold it: export to csv"));
+            refusals.cannotHold(
+                "the question is empty, spans lines, has blanks at an end, or begins with \"#\", \"* \" or \"- \"");
         for (const std::string& a : q.answers) {
             if (!holdable(a)) {
-                problems.push_back(cannotHold(q, pos,
-                                              "an answer spans lines or has blanks at an end; the text "
-                                              "format cannot hold it: export to csv"));
+                refusals.cannotHold("an answer spans lines or has blanks at an end");
                 break;
             }
         }
-        if (!right) continue;
+        if (!refusals.held()) continue;
         out += "\n" + q.text + "\n";
         for (std::size_t k = 0; k < 4; ++k) {
             out += (static_cast<int>(k) == *right ? "*" : "-");
@@ -142,8 +133,7 @@ Written writeText(const std::vector<Question>& questions) {
             out += "\n";
         }
     }
-    if (!problems.empty()) return std::unexpected(std::move(problems));
-    return out;
+    return refusals.result(std::move(out));
 }
 
 }  // namespace kelvoran::formats

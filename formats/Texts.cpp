@@ -124,6 +124,15 @@ std::vector<Line> splitLines(std::string_view text) {
     return lines;
 }
 
+std::string quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
+}
+
 std::string foldForComparison(std::string_view s) {
     std::string folded;
     folded.reserve(s.size());
@@ -168,11 +177,6 @@ Problem at(const Question& q, long long position, bool database, Severity severi
         p.row = position;
         p.qno = q.qno;
     }
-    return p;
-}
-
-Problem cannotHold(const Question& q, long long position, std::string message) {
-    Problem p{Severity::Error, q.line, position, q.qno, std::move(message), {}};
     return p;
 }
 

@@ -31,14 +31,14 @@ struct Line {
 };
 std::vector<Line> splitLines(std::string_view text);
 
+// The text between double quotes, as messages quote a cell or a name.
+std::string quoted(std::string_view s);
+
 // ASCII letters folded to lower case, runs of blanks made one: what counts as "the same text".
 std::string foldForComparison(std::string_view s);
 
 // The answer the quiz takes for right: Correct read as the quiz reads it, when it is 0, 1, 2 or 3.
 std::optional<int> answerIndex(std::string_view correct);
-
-// Problems that the writers give for a row they cannot hold.
-Problem cannotHold(const Question& q, long long position, std::string message);
 
 // What each reader takes for a sign of its format, for telling formats apart.
 bool looksLikeCsvHeader(std::string_view bytes);

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The bank tool's report: problems sorted and bounded, files named, skipped questions counted.
+#include "banktool/Report.h"
+
+#include <algorithm>
+#include <functional>
+#include <tuple>
+#include <utility>
+
+#include "formats/Check.h"
+#include "formats/SafeFile.h"
+
+namespace kelvoran::banktool {
+
+using namespace formats;
+
+namespace {
+
+constexpr std::size_t kMostMessages = 100;
+
+}  // namespace
+
+std::string shown(const std::string& path) { return path == "-" ? "standard input" : printable(path); }
+
+std::string shown(const std::string& path, const Reading& r) {
+    return r.place.empty() ? shown(path) : shown(path) + ":" + r.place;
+}
+
+void report(std::vector<Problem> problems, const std::string& file, std::ostream& out) {
+    std::ranges::stable_sort(problems, [](const Problem& a, const Problem& b) {
+        return std::tuple(!aboutTheBank(a), a.row.value_or(-1), a.line) <
+               std::tuple(!aboutTheBank(b), b.row.value_or(-1), b.line);
+    });
+    std::size_t shown = 0;
+    std::size_t more = 0;
+    for (const Problem& p : problems) {
+        const bool always = aboutTheBank(p) || p.severity == Severity::Skipped;
+        if (!always && shown == kMostMessages) {
+            ++more;
+            continue;
+        }
+        if (!always) ++shown;
+        out << describe(p, file) << "\n";
+    }
+    if (more > 0) out << file << ": and " << more << " more problems\n";
+}
+
+std::string skippedByKind(const std::vector<Problem>& problems) {
+    std::vector<std::pair<std::string, std::size_t>> kinds;  // in the order first met
+    std::size_t total = 0;
+    for (const Problem& p : problems) {
+        if (p.severity != Severity::Skipped) continue;
+        ++total;
+        const std::string kind = p.kind.empty() ? "other question" : p.kind;
+        auto found = std::ranges::find(kinds, kind, &std::pair<std::string, std::size_t>::first);
+        if (found == kinds.end()) {
+            kinds.emplace_back(kind, 1);
+        } else {
+            ++found->second;
+        }
+    }
+    std::ranges::stable_sort(kinds, std::greater{}, &std::pair<std::string, std::size_t>::second);
+    std::string out = "skipped " + std::to_string(total) + ":";
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const auto& [kind, n] = kinds[i];
+        // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string and on an
+        // insert in a Release build.
+        out += i == 0 ? " " : ", ";
+        out += std::to_string(n);
+        out += ' ';
+        const auto word = kind.find("question");
+        if (n == 1) {
+            out += kind;
+        } else if (word == std::string::npos) {
+            out += kind;
+            out += 's';
+        } else {
+            out.append(kind, 0, word + 8);
+            out += 's';
+            out.append(kind, word + 8);
+        }
+    }
+    return out;
+}
+
+std::string plural(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string nothingToPlay(const Reading& r) {
+    const std::string none = r.skipped() == 1
+                                 ? "its one question cannot be played"
+                                 : "none of its " + std::to_string(r.skipped()) + " questions can be played";
+    return none + "; " + skippedByKind(r.problems);
+}
+
+}  // namespace kelvoran::banktool

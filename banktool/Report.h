@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What kelvoran-bank says of a bank: files named, problems in order, skipped questions by kind.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/Question.h"
+
+namespace kelvoran::banktool {
+
+// A file as messages name it: "-" is standard input, and no name can break a line or reach the
+// terminal as a control sequence.
+std::string shown(const std::string& path);
+
+// The file, and the sheet of a workbook that its lines count in: "quiz.xlsx:Questions".
+std::string shown(const std::string& path, const formats::Reading& r);
+
+// Prints the problems about the bank as a whole first, then the others sorted by where they are.
+// Every one of the first kind and every skipped question is named; of the others at most 100,
+// then how many more there were.
+void report(std::vector<formats::Problem> problems, const std::string& file, std::ostream& out);
+
+// How many questions were left out, by kind, most first: "skipped 3: 2 true/false questions,
+// 1 matching question". A kind names one question ("matching question", "question with 3
+// answers"); the count makes it plural.
+std::string skippedByKind(const std::vector<formats::Problem>& problems);
+
+std::string plural(std::size_t n, std::string_view one, std::string_view many);
+
+// The last line of a reading that leaves no bank for want of a question the quiz can play.
+std::string nothingToPlay(const formats::Reading& r);
+
+}  // namespace kelvoran::banktool
