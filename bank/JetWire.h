@@ -21,6 +21,7 @@ inline constexpr const char* kJetDamaged = "the file is damaged";
 // when `limit` is negative), and the number of all its rows when `count` is set.
 struct JetRequest {
     std::string path;
+    bool ace = false;  // the file's first page says Access 2007 or later, which libmdb reads only in part
     std::string source;
     std::vector<std::string> fields;
     long long first = 0;

@@ -22,6 +22,7 @@
 #include "bank/Jet.h"
 #include "bank/JetRead.h"
 #include "bank/Sandbox.h"
+#include "quiz/Reach.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/SealedDir.h"
 
@@ -78,7 +79,7 @@ struct Read {
 
 Read readAll(const fs::path& file, const std::vector<std::string>& fields = questionFields(),
              const std::string& source = "QA") {
-    auto opened = kelvoran::bank::open(file.string(), source, fields);
+    auto opened = kelvoran::bank::open(file.string(), source, fields, kelvoran::quiz::kReachableRows);
     if (!opened) {
         EXPECT_EQ(opened.error().file, file.string());
         return {opened.error().reason.empty() ? "(no reason)" : opened.error().reason, {}, -1, {}};
@@ -226,8 +227,8 @@ TEST_F(JetDir, AnEmptyTableHasNoRows) {
 TEST_F(JetDir, ALargeBankReadsRowsPastTheFirstHundred) {
     const fs::path jet3 = bank("rows20k_jet3.mdb");
     const fs::path jet4 = bank("rows20k_jet4.mdb");
-    auto a = kelvoran::bank::open(jet3.string(), "QA", questionFields());
-    auto b = kelvoran::bank::open(jet4.string(), "QA", questionFields());
+    auto a = kelvoran::bank::open(jet3.string(), "QA", questionFields(), kelvoran::quiz::kReachableRows);
+    auto b = kelvoran::bank::open(jet4.string(), "QA", questionFields(), kelvoran::quiz::kReachableRows);
     ASSERT_TRUE(a && b);
     for (long long position : {0LL, 99LL, 100LL, 150LL, 5000LL, 4999LL, 19999LL, 20000LL, 1LL}) {
         SCOPED_TRACE(position);
@@ -248,7 +249,7 @@ TEST_F(JetDir, ALargeBankReadsRowsPastTheFirstHundred) {
 
 // Whatever a damaged bank holds, opening and reading it ends, and either gives rows or a reason.
 void survives(const fs::path& file) {
-    auto opened = kelvoran::bank::open(file.string(), "QA", questionFields());
+    auto opened = kelvoran::bank::open(file.string(), "QA", questionFields(), kelvoran::quiz::kReachableRows);
     if (!opened) {
         EXPECT_EQ(opened.error().file, file.string());
         EXPECT_FALSE(opened.error().reason.empty());
@@ -324,7 +325,8 @@ TEST_F(JetDir, ATableWithoutItsMapOfPagesIsRefusedBeforeItsFirstRow) {
         std::string bytes = readFile(kFixtures / c.file);
         bytes[c.mapPointer] = static_cast<char>(200);  // a row its page does not have
         const fs::path file = bankWith("lost-map.mdb", bytes);
-        auto here = kelvoran::bank::openJet(file.string(), "QA", questionFields(), {}, &kelvoran::bank::readJet);
+        auto here = kelvoran::bank::openJet(file.string(), kelvoran::bank::sniff(bytes), "QA", questionFields(),
+                                            kelvoran::quiz::kReachableRows, {}, &kelvoran::bank::readJet);
         ASSERT_FALSE(here);
         EXPECT_EQ(here.error().reason, "the file is damaged");
         EXPECT_EQ(readAll(file).reason, "the file is damaged");
@@ -408,7 +410,7 @@ TEST(Sandbox, TheProgramCapsItsOwnMemory) {
 TEST_F(JetDir, AWholeReadStreamsEveryRowInOrder) {
     for (const char* name : {"rows20k_jet4.mdb", "query_jet4.mdb"}) {
         SCOPED_TRACE(name);
-        auto opened = kelvoran::bank::open(bank(name).string(), "QA", questionFields());
+        auto opened = kelvoran::bank::open(bank(name).string(), "QA", questionFields(), kelvoran::quiz::kReachableRows);
         ASSERT_TRUE(opened) << opened.error().message();
         std::vector<Row> whole;
         auto read = (*opened)->forEachRow([&](const Row& row) {
@@ -453,7 +455,7 @@ TEST_F(JetDir, ReadsNeverHangOnLocksOtherThreadsHold) {
     });
     int damaged = 0;
     for (int i = 0; i < 1000; ++i) {
-        auto opened = kelvoran::bank::open(file.string(), "QA", questionFields());
+        auto opened = kelvoran::bank::open(file.string(), "QA", questionFields(), kelvoran::quiz::kReachableRows);
         if (!opened) ++damaged;
     }
     done = true;
@@ -465,7 +467,8 @@ TEST_F(JetDir, AReaderPastItsDeadlineGivesAMessage) {
     using namespace std::chrono_literals;
     const fs::path file = bank("rows20k_jet4.mdb");
     // Counting 20,000 rows cannot finish in a millisecond.
-    auto opened = kelvoran::bank::openJet(file.string(), "QA", questionFields(), {.deadline = 1ms});
+    auto opened = kelvoran::bank::openJet(file.string(), kelvoran::bank::Format::Jet4, "QA", questionFields(),
+                                          kelvoran::quiz::kReachableRows, {.deadline = 1ms});
     if (opened) {
         auto count = (*opened)->count();
         ASSERT_FALSE(count);
