@@ -28,6 +28,7 @@ struct JetRequest {
     long long limit = 0;
     bool count = false;
     std::uint64_t maxMemory = 0;  // the reader's address space, in bytes; 0 for no cap
+    bool operator==(const JetRequest&) const = default;
 };
 
 // How a read ended, after its rows.

@@ -575,3 +575,28 @@ TEST_F(BankDir, AReadWaitsAMomentForAWriterAndThenGivesUp) {
     ASSERT_FALSE(held);
     EXPECT_NE(held.error().reason.find("locked"), std::string::npos) << held.error().reason;
 }
+
+// What the bank tool may replace with a bank it writes: a SQLite file whose QA opens, and only
+// that; its first bytes alone say a database for any kind bank::open reads.
+TEST_F(BankDir, OnlyASqliteFileWhoseSourceOpensIsABank) {
+    writeBank(dir / "bank.sqlite", "CREATE TABLE QA(Question);");
+    writeBank(dir / "other.sqlite", "CREATE TABLE Questions(Question);");
+    writeFile(dir / "notes.txt", "Question,Answer\n" + std::string(200, 'x'));
+    writeFile(dir / "access.mdb", std::string("\0\1\0\0Standard Jet DB\0\1", 21) + std::string(200, '\0'));
+    seal();
+    struct Case {
+        const char* file;
+        bool bank;
+        bool looksLikeBank;
+    };
+    for (const Case& c : {Case{"bank.sqlite", true, true}, Case{"other.sqlite", false, true},
+                          Case{"notes.txt", false, false}, Case{"access.mdb", false, true}}) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = dir / c.file;
+        EXPECT_EQ(kelvoran::bank::isSqliteBank(path.string(), "QA"), c.bank);
+        EXPECT_EQ(kelvoran::bank::looksLikeBank(readFile(path).substr(0, kelvoran::bank::kHeaderBytes)),
+                  c.looksLikeBank);
+    }
+    EXPECT_FALSE(kelvoran::bank::isSqliteBank((dir / "missing.sqlite").string(), "QA"));
+    EXPECT_FALSE(kelvoran::bank::isSqliteBank(dir.string(), "QA"));
+}
