@@ -40,7 +40,7 @@ std::expected<std::string, std::string> firstBytes(const std::string& path) {
         if (errno == EACCES || errno == EPERM) return std::unexpected(kNoPermission);
         return std::unexpected(std::string("the file cannot be read (") + std::strerror(errno) + ")");
     }
-    std::array<char, 128> header{};
+    std::array<char, kHeaderBytes> header{};
     const ssize_t got = ::pread(fd, header.data(), header.size(), 0);
     ::close(fd);
     if (got < 0) return std::unexpected(std::string("the file cannot be read (") + std::strerror(errno) + ")");
@@ -90,16 +90,17 @@ bool damagedAccess(std::string_view bytes) {
 }
 
 std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openReader(
-    const std::string& path, const std::string& source, const std::vector<std::string>& fields) {
+    const std::string& path, const std::string& source, const std::vector<std::string>& fields, long long firstRows) {
     auto bytes = firstBytes(path);
     if (!bytes) return std::unexpected(toolkit::DataError{path, bytes.error()});
-    switch (sniff(*bytes)) {
+    const Format format = sniff(*bytes);
+    switch (format) {
         case Format::Sqlite:
-            return openSqlite(path, source, fields);
+            return openSqlite(path, *bytes, source, fields);
         case Format::Jet3:
         case Format::Jet4:
         case Format::Ace:
-            return openJet(path, source, fields);
+            return openJet(path, format, source, fields, firstRows);
         case Format::Unknown:
             break;
     }
@@ -127,18 +128,26 @@ Format sniff(std::string_view bytes) {
     return Format::Unknown;
 }
 
+bool looksLikeBank(std::string_view firstBytes) { return sniff(firstBytes) != Format::Unknown; }
+
 std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> open(const std::string& path,
                                                                                const std::string& source,
-                                                                               const std::vector<std::string>& fields) {
-    auto opened = openReader(path, source, fields);
+                                                                               const std::vector<std::string>& fields,
+                                                                               long long firstRows) {
+    auto opened = openReader(path, source, fields, firstRows);
     if (!opened) return std::unexpected(worded(std::move(opened.error()), "Cannot open"));
     return std::make_unique<ReadWording>(std::move(*opened));
 }
 
-toolkit::RecordSourceOpener opener(std::string path) {
-    return [path = std::move(path)](const std::string& source, const std::vector<std::string>& fields) {
-        return open(path, source, fields);
+toolkit::RecordSourceOpener opener(std::string path, long long firstRows) {
+    return [path = std::move(path), firstRows](const std::string& source, const std::vector<std::string>& fields) {
+        return open(path, source, fields, firstRows);
     };
+}
+
+bool isSqliteBank(const std::string& path, const std::string& source) {
+    auto bytes = firstBytes(path);
+    return bytes && sniff(*bytes) == Format::Sqlite && openSqlite(path, *bytes, source, {}).has_value();
 }
 
 }  // namespace kelvoran::bank

@@ -13,9 +13,6 @@ namespace {
 
 using toolkit::DataError;
 
-// Rows read at a time for the quiz: every position it can reach when the bank opens (pick lands
-// on 1..99), and as many again for a row past them.
-constexpr long long kWindow = 100;
 constexpr const char* kReaderName = "kelvoran-access-reader";
 
 // "5" or "0.3": whole seconds, or seconds to a tenth.
@@ -81,11 +78,14 @@ std::expected<JetSummary, DataError> request(const JetRequest& want, const Sandb
 
 class JetSource final : public toolkit::RecordSource {
 public:
-    JetSource(std::string path, std::string source, std::vector<std::string> fields, SandboxLimits limits,
-              InProcessReader inProcess)
+    // `window` rows are read at a time for a row past those kept: what the caller reaches.
+    JetSource(std::string path, bool ace, std::string source, std::vector<std::string> fields, long long window,
+              SandboxLimits limits, InProcessReader inProcess)
         : m_path(std::move(path)),
+          m_ace(ace),
           m_source(std::move(source)),
           m_fields(std::move(fields)),
+          m_window(std::max(window, 1LL)),
           m_limits(limits),
           m_inProcess(inProcess) {}
 
@@ -111,7 +111,7 @@ public:
         if (position >= m_first && position < kept) return m_rows[static_cast<std::size_t>(position - m_first)];
         if (m_count && position >= *m_count) return std::optional<Row>{};
         if (m_end && position >= kept) return std::optional<Row>{};
-        if (auto r = read(position, kWindow, false); !r) return std::unexpected(r.error());
+        if (auto r = read(position, m_window, false); !r) return std::unexpected(r.error());
         if (m_rows.empty()) return std::optional<Row>{};
         return m_rows.front();
     }
@@ -145,12 +145,14 @@ public:
 
 private:
     JetRequest want(long long first, long long limit, bool count) const {
-        return {m_path, m_source, m_fields, first, limit, count, m_limits.maxMemory};
+        return {m_path, m_ace, m_source, m_fields, first, limit, count, m_limits.maxMemory};
     }
 
     std::string m_path;
+    bool m_ace;
     std::string m_source;
     std::vector<std::string> m_fields;
+    long long m_window;
     SandboxLimits m_limits;
     InProcessReader m_inProcess;
     long long m_first = 0;
@@ -161,14 +163,13 @@ private:
 
 }  // namespace
 
-std::expected<std::unique_ptr<toolkit::RecordSource>, DataError> openJet(const std::string& path,
-                                                                         const std::string& source,
-                                                                         const std::vector<std::string>& fields,
-                                                                         const SandboxLimits& limits,
-                                                                         InProcessReader inProcess) {
+std::expected<std::unique_ptr<toolkit::RecordSource>, DataError> openJet(
+    const std::string& path, Format format, const std::string& source, const std::vector<std::string>& fields,
+    long long firstRows, const SandboxLimits& limits, InProcessReader inProcess) {
     try {
-        auto impl = std::make_unique<JetSource>(path, source, fields, limits, inProcess);
-        if (auto r = impl->read(0, kWindow, false); !r) return std::unexpected(r.error());
+        auto impl =
+            std::make_unique<JetSource>(path, format == Format::Ace, source, fields, firstRows, limits, inProcess);
+        if (auto r = impl->read(0, std::max(firstRows, 0LL), false); !r) return std::unexpected(r.error());
         return std::unique_ptr<toolkit::RecordSource>(std::move(impl));
     } catch (const std::exception&) {
         return std::unexpected(DataError{path, "there is not enough memory to read it"});

@@ -7,29 +7,31 @@
 #include <string>
 #include <vector>
 
+#include "bank/Bank.h"
 #include "bank/JetWire.h"
 #include "bank/Sandbox.h"
 #include "toolkit/RecordSource.h"
 
 namespace kelvoran::bank {
 
-// Opens `path`, known to start like an Access database, read-only: the file is never written and
-// no lock file appears beside it. `source` may be a table or a saved select query over one table.
-// Only the rows asked for are read (at open, the first hundred: all a quiz can reach), so opening
-// costs the same for any size of table. Values come as SQLite's reader gives them: NULL as "",
+// Opens `path`, whose first bytes say it is an Access database of kind `format`, read-only: the
+// file is never written and no lock file appears beside it. `source` may be a table or a saved
+// select query over one table. Only the rows asked for are read (at open, the first `firstRows`:
+// all its caller reaches; then as many at a time, at least one), so opening costs the same for
+// any size of table. Values come as SQLite's reader gives them: NULL as "",
 // whole numbers as plain digits, Single, Double and Currency as the shortest text that reads back
 // to the same number, Yes/No as "True"/"False", Date/Time as "YYYY-MM-DD hh:mm:ss".
 //
 // libmdb was not made for hostile files, so every read runs in the Access reader, a program of
 // ours started fresh for each read under `limits`: a file that would crash or hang it gives a
-// message instead. The quiz reads a hundred rows at a time; a reader of the whole source
-// (forEachRow) gets every row from one run of the reader, as it comes.
+// message instead. A reader of the whole source (forEachRow) gets every row from one run of the
+// reader, as it comes.
 //
 // A fuzzer or a test that must see libmdb's own faults gives `inProcess` (bank/JetRead.h's
 // readJet): the reads then run in this very process, unguarded.
 using InProcessReader = JetSummary (*)(const JetRequest&, const std::function<void(Row&&)>&);
 std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openJet(
-    const std::string& path, const std::string& source, const std::vector<std::string>& fields,
-    const SandboxLimits& limits = {}, InProcessReader inProcess = nullptr);
+    const std::string& path, Format format, const std::string& source, const std::vector<std::string>& fields,
+    long long firstRows, const SandboxLimits& limits = {}, InProcessReader inProcess = nullptr);
 
 }  // namespace kelvoran::bank

@@ -4,7 +4,6 @@
 #include "bank/JetRead.h"
 
 // libmdb's header needs glib's first.
-#include <fcntl.h>
 #include <glib.h>
 #include <iconv.h>
 #include <mdbtools.h>
@@ -227,16 +226,6 @@ std::optional<std::vector<QueryRow>> queryRows(MdbHandle* mdb, MdbCatalogEntry* 
     return rows;
 }
 
-// Whether the file's first page says Access 2007 or later (ACE), which libmdb reads only in part.
-bool isAce(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    unsigned char header[0x15] = {};
-    const ssize_t got = ::pread(fd, header, sizeof header, 0);
-    ::close(fd);
-    return got == sizeof header && (std::memcmp(header + 4, "Standard ACE DB", 15) == 0 || header[0x14] >= 2);
-}
-
 // Whether the file has lost pages: it is no whole number of pages, its catalog lacks the entry
 // every Access file's catalog has for itself, or names a page past the file's end.
 bool cutShort(MdbHandle* mdb, const std::string& path) {
@@ -266,8 +255,7 @@ JetSummary readJet(const JetRequest& want, const std::function<void(Row&&)>& emi
 
     Handle h;
     settleEnvironment(0);
-    const bool ace = isAce(path);
-    const std::string damaged = ace ? kAceUnreadable : kJetDamaged;
+    const std::string damaged = want.ace ? kAceUnreadable : kJetDamaged;
     h.mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
     if (h.mdb == nullptr) return fail(damaged);
     if (h.mdb->f->jet_version > MDB_VER_ACCDB_2019) return fail(kAceUnreadable);

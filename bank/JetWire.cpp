@@ -60,9 +60,10 @@ std::optional<long long> wholeNumber(std::string_view s) {
 
 }  // namespace
 
-// PATH SOURCE FIRST LIMIT COUNT MEMORY FIELD...: every value one argument, whatever it holds.
+// PATH ACE SOURCE FIRST LIMIT COUNT MEMORY FIELD...: every value one argument, whatever it holds.
 std::vector<std::string> requestArguments(const JetRequest& r) {
     std::vector<std::string> args{r.path,
+                                  r.ace ? "1" : "0",
                                   r.source,
                                   std::to_string(r.first),
                                   std::to_string(r.limit),
@@ -73,20 +74,22 @@ std::vector<std::string> requestArguments(const JetRequest& r) {
 }
 
 std::optional<JetRequest> requestFrom(const std::vector<std::string_view>& args) {
-    if (args.size() < 6) return std::nullopt;
-    const auto first = wholeNumber(args[2]);
-    const auto limit = wholeNumber(args[3]);
-    const auto memory = wholeNumber(args[5]);
-    if (!first || !limit || !memory || *first < 0 || *memory < 0 || (args[4] != "0" && args[4] != "1"))
+    if (args.size() < 7) return std::nullopt;
+    const auto flag = [](std::string_view arg) { return arg == "0" || arg == "1"; };
+    const auto first = wholeNumber(args[3]);
+    const auto limit = wholeNumber(args[4]);
+    const auto memory = wholeNumber(args[6]);
+    if (!flag(args[1]) || !first || !limit || !memory || *first < 0 || *memory < 0 || !flag(args[5]))
         return std::nullopt;
     JetRequest r{std::string(args[0]),
-                 std::string(args[1]),
+                 args[1] == "1",
+                 std::string(args[2]),
                  {},
                  *first,
                  *limit,
-                 args[4] == "1",
+                 args[5] == "1",
                  static_cast<std::uint64_t>(*memory)};
-    for (std::size_t i = 6; i < args.size(); ++i) r.fields.emplace_back(args[i]);
+    for (std::size_t i = 7; i < args.size(); ++i) r.fields.emplace_back(args[i]);
     return r;
 }
 

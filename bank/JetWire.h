@@ -21,12 +21,14 @@ inline constexpr const char* kJetDamaged = "the file is damaged";
 // when `limit` is negative), and the number of all its rows when `count` is set.
 struct JetRequest {
     std::string path;
+    bool ace = false;  // the file's first page says Access 2007 or later, which libmdb reads only in part
     std::string source;
     std::vector<std::string> fields;
     long long first = 0;
     long long limit = 0;
     bool count = false;
     std::uint64_t maxMemory = 0;  // the reader's address space, in bytes; 0 for no cap
+    bool operator==(const JetRequest&) const = default;
 };
 
 // How a read ended, after its rows.

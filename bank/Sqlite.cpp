@@ -2,15 +2,11 @@
 // Reads rows of a SQLite question bank through SQLite's C library, never writing to it.
 #include "bank/Sqlite.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -87,24 +83,16 @@ std::string reasonFor(sqlite3* db, int code) {
 }
 
 // What the header says beyond its magic: whether it is whole, and whether the bank keeps a
-// write-ahead log. The path has been found a readable regular file already.
+// write-ahead log.
 struct FileCheck {
     std::string reason;  // empty when the file looks like a readable database
     bool walMode = false;
 };
 
-FileCheck checkFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == EACCES || errno == EPERM) return {"there is no permission to read the file"};
-        return {std::string("the file cannot be read (") + std::strerror(errno) + ")"};
-    }
-    std::array<unsigned char, 100> header{};
-    ssize_t got = ::pread(fd, header.data(), header.size(), 0);
-    ::close(fd);
-    static constexpr char magic[] = "SQLite format 3";  // with its final NUL: 16 bytes
-    if (got < 16 || std::memcmp(header.data(), magic, 16) != 0) return {kNotDatabase};
-    if (got < 100) return {kDamaged};
+FileCheck checkHeader(std::string_view header) {
+    using namespace std::string_view_literals;
+    if (!header.starts_with("SQLite format 3\0"sv)) return {kNotDatabase};
+    if (header.size() < 100) return {kDamaged};
     return {"", header[18] == 2 || header[19] == 2};
 }
 
@@ -177,10 +165,11 @@ public:
 }  // namespace
 
 std::expected<std::unique_ptr<toolkit::RecordSource>, DataError> openSqlite(const std::string& path,
+                                                                            std::string_view header,
                                                                             const std::string& source,
                                                                             const std::vector<std::string>& fields) {
     try {
-        FileCheck file = checkFile(path);
+        FileCheck file = checkHeader(header);
         if (!file.reason.empty()) return std::unexpected(DataError{path, file.reason});
         std::error_code ec;
         std::filesystem::path absolute = std::filesystem::absolute(path, ec);

@@ -9,6 +9,7 @@
 #include "bank/Bank.h"
 #include "bank/Fields.h"
 #include "bench/Bank.h"
+#include "quiz/Reach.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ const std::string& bankOf(long long rows) { return kelvoran::bench::bankOf(&make
 void OpenBank(benchmark::State& state) {
     const auto& path = bankOf(state.range(0));
     for (auto _ : state) {
-        auto source = kelvoran::bank::open(path, "QA", kFields);
+        auto source = kelvoran::bank::open(path, "QA", kFields, kelvoran::quiz::kReachableRows);
         auto first = (*source)->row(0);
         benchmark::DoNotOptimize(first);
     }
@@ -31,7 +32,7 @@ BENCHMARK(OpenBank)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 // What one question costs: back to the first row, then forward n rows.
 void PickRow(benchmark::State& state) {
     const auto& path = bankOf(state.range(0));
-    auto source = kelvoran::bank::open(path, "QA", kFields);
+    auto source = kelvoran::bank::open(path, "QA", kFields, kelvoran::quiz::kReachableRows);
     long long n = 1;
     for (auto _ : state) {
         benchmark::DoNotOptimize((*source)->row(0));
@@ -45,7 +46,7 @@ BENCHMARK(PickRow)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 // one-second deadline every read has.
 void CountRows(benchmark::State& state) {
     const auto& path = bankOf(state.range(0));
-    auto source = kelvoran::bank::open(path, "QA", kFields);
+    auto source = kelvoran::bank::open(path, "QA", kFields, kelvoran::quiz::kReachableRows);
     for (auto _ : state) benchmark::DoNotOptimize((*source)->count());
 }
 BENCHMARK(CountRows)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "bank/Fields.h"
 #include "bench/Bank.h"
 #include "bench/JetBank.h"
+#include "quiz/Reach.h"
 #include "tests/support/Play.h"
 #include "toolkit/headless/HeadlessApp.h"
 #include "windows/Forms.h"
@@ -29,7 +30,7 @@ const std::string& bankOf(long long rows) { return kelvoran::bench::bankOf(&make
 void OpenJetBank(benchmark::State& state) {
     const auto& path = bankOf(state.range(0));
     for (auto _ : state) {
-        auto source = kelvoran::bank::open(path, "QA", kFields);
+        auto source = kelvoran::bank::open(path, "QA", kFields, kelvoran::quiz::kReachableRows);
         if (!source) {
             state.SkipWithError(source.error().message().c_str());
             return;

@@ -13,7 +13,8 @@ namespace kelvoran::formats {
 Reading readDatabase(const std::string& path, const DatabaseLimits& limits) {
     Reading out;
     out.fromDatabase = true;
-    auto source = bank::open(path, std::string(bank::kRecordSource), bank::fieldList());
+    // The bank is read whole, in one pass: the open reads no rows ahead.
+    auto source = bank::open(path, std::string(bank::kRecordSource), bank::fieldList(), 0);
     if (!source) {
         out.error(0, source.error().reason);
         return out;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "bank/Bank.h"
+#include "bank/Fields.h"
 #include "formats/Formats.h"
 
 namespace kelvoran::formats {
@@ -40,7 +41,8 @@ std::expected<std::string, std::string> readAll(int fd, const std::string& name,
         if (got == 0) return bytes;
         bytes.append(buffer, static_cast<std::size_t>(got));
         if (bytes.size() > kLargestInput) return std::unexpected(name + ": " + tooLarge(what));
-        if (bytes.size() >= 128 && bank::sniff(std::string_view(bytes).substr(0, 128)) != bank::Format::Unknown)
+        if (bytes.size() >= bank::kHeaderBytes &&
+            bank::looksLikeBank(std::string_view(bytes).substr(0, bank::kHeaderBytes)))
             return bytes;
     }
 }
@@ -195,15 +197,7 @@ std::expected<Input, std::string> readInput(const std::string& path) {
     return input;
 }
 
-bool isBank(const std::string& path) {
-    std::string head(16, '\0');
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return false;
-    const ssize_t got = ::read(fd, head.data(), head.size());
-    ::close(fd);
-    if (got != 16 || bank::sniff(head) != bank::Format::Sqlite) return false;
-    return bank::open(path, "QA", {}).has_value();
-}
+bool isBank(const std::string& path) { return bank::isSqliteBank(path, std::string(bank::kRecordSource)); }
 
 std::expected<void, std::string> writeBytes(const std::string& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_TRUNC);

@@ -9,6 +9,7 @@
 #include "bank/Bank.h"
 #include "bank/Fields.h"
 #include "fuzz/BankFile.h"
+#include "quiz/Reach.h"
 
 using kelvoran::fuzz::fault;
 
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bank.write(bytes);
     const auto fields = kelvoran::bank::fieldList();
     {
-        auto source = kelvoran::bank::open(bank.path, std::string(kelvoran::bank::kRecordSource), fields);
+        auto source = kelvoran::bank::open(bank.path, std::string(kelvoran::bank::kRecordSource), fields,
+                                           kelvoran::quiz::kReachableRows);
         if (source) {
             // The reads the quiz makes: the first row, some rows on, the count, and past the end.
             // A failed read ends the tries: one that takes too long would take as long again.

@@ -17,6 +17,7 @@
 #include "bank/JetRead.h"
 #endif
 #include "fuzz/BankFile.h"
+#include "quiz/Reach.h"
 
 using kelvoran::fuzz::fault;
 
@@ -33,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #else
         const kelvoran::bank::InProcessReader here = nullptr;
 #endif
-        auto source = kelvoran::bank::openJet(bank.path, std::string(kelvoran::bank::kRecordSource), fields, {}, here);
+        auto source =
+            kelvoran::bank::openJet(bank.path, kelvoran::bank::sniff(bytes), std::string(kelvoran::bank::kRecordSource),
+                                    fields, kelvoran::quiz::kReachableRows, {}, here);
         if (source) {
             for (long long position : {0LL, 1LL, 99LL, 100LL, 0LL}) {
                 auto row = (*source)->row(position);

@@ -69,7 +69,7 @@ void frmQuiz::bind() {
     ScoreCard = &element<toolkit::Timer>("ScoreCard");
     Data1 = &element<toolkit::DataControl>("Data1");
 
-    Data1->setOpener(bank::opener(m_bank));
+    Data1->setOpener(bank::opener(m_bank, kReachableRows));
     cmd1->onClick = [this] { cmd1_Click(); };
     cmd2->onClick = [this] { cmd2_Click(); };
     cmd3->onClick = [this] { cmd3_Click(); };

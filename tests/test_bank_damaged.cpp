@@ -7,6 +7,7 @@
 
 #include "bank/Bank.h"
 #include "bank/Fields.h"
+#include "quiz/Reach.h"
 #include "tests/support/Fixtures.h"
 
 namespace kelvoran::test {
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 const fs::path kFixtures = KELVORAN_MDB_FIXTURES;
 
 std::string openError(const std::string& path) {
-    auto opened = bank::open(path, "QA", bank::fieldList());
+    auto opened = bank::open(path, "QA", bank::fieldList(), kelvoran::quiz::kReachableRows);
     if (opened) {
         // A damaged file may open; then its first read fails.
         auto first = (*opened)->row(0);
@@ -74,7 +75,7 @@ TEST(DamagedAccessBank, DamagedFirstBytesAreDamage) {
 TEST(BankMessages, AFileNameIsShownOnOneLine) {
     TempDir dir;
     const std::string path = dir.file("two\nlines \x1b[2J.sqlite");
-    auto opened = bank::open(path, "QA", bank::fieldList());
+    auto opened = bank::open(path, "QA", bank::fieldList(), kelvoran::quiz::kReachableRows);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error().message(), "Cannot open the question bank \"" + dir.file("two\\nlines \\x1b[2J.sqlite") +
                                             "\": the file does not exist.");

@@ -22,6 +22,7 @@
 #include "bank/Jet.h"
 #include "bank/JetRead.h"
 #include "bank/Sandbox.h"
+#include "quiz/Reach.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/SealedDir.h"
 
@@ -78,7 +79,7 @@ struct Read {
 
 Read readAll(const fs::path& file, const std::vector<std::string>& fields = questionFields(),
              const std::string& source = "QA") {
-    auto opened = kelvoran::bank::open(file.string(), source, fields);
+    auto opened = kelvoran::bank::open(file.string(), source, fields, kelvoran::quiz::kReachableRows);
     if (!opened) {
         EXPECT_EQ(opened.error().file, file.string());
         return {opened.error().reason.empty() ? "(no reason)" : opened.error().reason, {}, -1, {}};
@@ -226,8 +227,8 @@ TEST_F(JetDir, AnEmptyTableHasNoRows) {
 TEST_F(JetDir, ALargeBankReadsRowsPastTheFirstHundred) {
     const fs::path jet3 = bank("rows20k_jet3.mdb");
     const fs::path jet4 = bank("rows20k_jet4.mdb");
-    auto a = kelvoran::bank::open(jet3.string(), "QA", questionFields());
-    auto b = kelvoran::bank::open(jet4.string(), "QA", questionFields());
+    auto a = kelvoran::bank::open(jet3.string(), "QA", questionFields(), kelvoran::quiz::kReachableRows);
+    auto b = kelvoran::bank::open(jet4.string(), "QA", questionFields(), kelvoran::quiz::kReachableRows);
     ASSERT_TRUE(a && b);
     for (long long position : {0LL, 99LL, 100LL, 150LL, 5000LL, 4999LL, 19999LL, 20000LL, 1LL}) {
         SCOPED_TRACE(position);
@@ -248,7 +249,7 @@ TEST_F(JetDir, ALargeBankReadsRowsPastTheFirstHundred) {
 
 // Whatever a damaged bank holds, opening and reading it ends, and either gives rows or a reason.
 void survives(const fs::path& file) {
-    auto opened = kelvoran::bank::open(file.string(), "QA", questionFields());
+    auto opened = kelvoran::bank::open(file.string(), "QA", questionFields(), kelvoran::quiz::kReachableRows);
     if (!opened) {
         EXPECT_EQ(opened.error().file, file.string());
         EXPECT_FALSE(opened.error().reason.empty());
@@ -324,7 +325,8 @@ TEST_F(JetDir, ATableWithoutItsMapOfPagesIsRefusedBeforeItsFirstRow) {
         std::string bytes = readFile(kFixtures / c.file);
         bytes[c.mapPointer] = static_cast<char>(200);  // a row its page does not have
         const fs::path file = bankWith("lost-map.mdb", bytes);
-        auto here = kelvoran::bank::openJet(file.string(), "QA", questionFields(), {}, &kelvoran::bank::readJet);
+        auto here = kelvoran::bank::openJet(file.string(), kelvoran::bank::sniff(bytes), "QA", questionFields(),
+                                            kelvoran::quiz::kReachableRows, {}, &kelvoran::bank::readJet);
         ASSERT_FALSE(here);
         EXPECT_EQ(here.error().reason, "the file is damaged");
         EXPECT_EQ(readAll(file).reason, "the file is damaged");
@@ -408,7 +410,7 @@ TEST(Sandbox, TheProgramCapsItsOwnMemory) {
 TEST_F(JetDir, AWholeReadStreamsEveryRowInOrder) {
     for (const char* name : {"rows20k_jet4.mdb", "query_jet4.mdb"}) {
         SCOPED_TRACE(name);
-        auto opened = kelvoran::bank::open(bank(name).string(), "QA", questionFields());
+        auto opened = kelvoran::bank::open(bank(name).string(), "QA", questionFields(), kelvoran::quiz::kReachableRows);
         ASSERT_TRUE(opened) << opened.error().message();
         std::vector<Row> whole;
         auto read = (*opened)->forEachRow([&](const Row& row) {
@@ -453,7 +455,7 @@ TEST_F(JetDir, ReadsNeverHangOnLocksOtherThreadsHold) {
     });
     int damaged = 0;
     for (int i = 0; i < 1000; ++i) {
-        auto opened = kelvoran::bank::open(file.string(), "QA", questionFields());
+        auto opened = kelvoran::bank::open(file.string(), "QA", questionFields(), kelvoran::quiz::kReachableRows);
         if (!opened) ++damaged;
     }
     done = true;
@@ -465,7 +467,8 @@ TEST_F(JetDir, AReaderPastItsDeadlineGivesAMessage) {
     using namespace std::chrono_literals;
     const fs::path file = bank("rows20k_jet4.mdb");
     // Counting 20,000 rows cannot finish in a millisecond.
-    auto opened = kelvoran::bank::openJet(file.string(), "QA", questionFields(), {.deadline = 1ms});
+    auto opened = kelvoran::bank::openJet(file.string(), kelvoran::bank::Format::Jet4, "QA", questionFields(),
+                                          kelvoran::quiz::kReachableRows, {.deadline = 1ms});
     if (opened) {
         auto count = (*opened)->count();
         ASSERT_FALSE(count);
@@ -476,3 +479,91 @@ TEST_F(JetDir, AReaderPastItsDeadlineGivesAMessage) {
 }
 
 }  // namespace
+
+// ---- What the open is told --------------------------------------------------------------------
+
+namespace {
+
+using kelvoran::bank::JetRequest;
+using kelvoran::bank::JetSummary;
+
+// Each read an in-process open made: its first row and how many it asked for.
+std::vector<std::pair<long long, long long>> g_reads;
+
+JetSummary recordedRead(const JetRequest& want, const std::function<void(Row&&)>& emit) {
+    g_reads.emplace_back(want.first, want.limit);
+    return kelvoran::bank::readJet(want, emit);
+}
+
+}  // namespace
+
+// The request travels on the reader's command line: it comes back as it went, whatever its
+// values hold, and arguments that are no request of ours are refused.
+TEST(JetWire, ARequestComesBackAsItWent) {
+    const std::vector<JetRequest> requests = {
+        {"/a folder/quiz.mdb", false, "QA", {"Qno", "Que \"x\"", ""}, 0, 100, false, 0},
+        {"-quiz.accdb", true, "q;a b", {}, 200, -1, true, std::uint64_t{1} << 30},
+    };
+    for (const JetRequest& r : requests) {
+        SCOPED_TRACE(r.path);
+        const auto args = kelvoran::bank::requestArguments(r);
+        const auto back = kelvoran::bank::requestFrom(std::vector<std::string_view>(args.begin(), args.end()));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, r);
+    }
+    // Each argument replaced by what it may not be: the ACE flag, the first row, the limit, the
+    // count flag, the memory cap.
+    const auto args = kelvoran::bank::requestArguments(requests[0]);
+    for (const auto& [at, value] :
+         {std::pair{1, "2"}, std::pair{3, "-1"}, std::pair{4, "x"}, std::pair{5, "2"}, std::pair{6, "-1"}}) {
+        SCOPED_TRACE(at);
+        std::vector<std::string_view> bad(args.begin(), args.end());
+        bad[static_cast<std::size_t>(at)] = value;
+        EXPECT_FALSE(kelvoran::bank::requestFrom(bad));
+    }
+    EXPECT_FALSE(kelvoran::bank::requestFrom(std::vector<std::string_view>(args.begin(), args.begin() + 6)));
+}
+
+// Whether the file is ACE comes in the request, from the first bytes that bank::open read: what
+// libmdb cannot read of it is named by that.
+TEST_F(JetDir, TheRequestSaysWhetherTheFileIsAce) {
+    const fs::path cut = bankWith("cut.mdb", readFile(kFixtures / "sample12_jet4.mdb").substr(0, 4096));
+    for (const bool ace : {false, true}) {
+        SCOPED_TRACE(ace);
+        const JetSummary read =
+            kelvoran::bank::readJet({cut.string(), ace, "QA", questionFields(), 0, 100, false, 0}, [](Row&&) {});
+        EXPECT_EQ(read.error, ace ? kelvoran::bank::kAceUnreadable : "the file is damaged");
+    }
+}
+
+// An open reads the rows its caller says it will reach, and as many at a time past them: the
+// quiz's hundred, or none ahead for a reader of the whole bank, which then reads one at a time.
+TEST_F(JetDir, AnOpenReadsAheadWhatItsCallerReaches) {
+    struct Case {
+        long long firstRows;
+        std::vector<std::pair<long long, long long>> reads;  // of the open, row 0, row 150, row 151
+    };
+    const std::vector<Case> cases = {
+        {kelvoran::quiz::kReachableRows, {{0, 100}, {150, 100}}},
+        {0, {{0, 0}, {0, 1}, {150, 1}, {151, 1}}},
+        {7, {{0, 7}, {150, 7}}},
+    };
+    const fs::path file = bank("rows20k_jet4.mdb");
+    std::optional<Row> row150;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstRows);
+        g_reads.clear();
+        auto opened = kelvoran::bank::openJet(file.string(), kelvoran::bank::Format::Jet4, "QA", questionFields(),
+                                              c.firstRows, {}, &recordedRead);
+        ASSERT_TRUE(opened) << opened.error().reason;
+        for (long long position : {0LL, 150LL, 151LL}) {
+            auto row = (*opened)->row(position);
+            ASSERT_TRUE(row && *row) << position;
+            if (position == 150) {
+                if (!row150) row150 = **row;
+                EXPECT_EQ(**row, *row150);
+            }
+        }
+        EXPECT_EQ(g_reads, c.reads);
+    }
+}

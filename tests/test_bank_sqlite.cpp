@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bank/Bank.h"
+#include "quiz/Reach.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/SealedDir.h"
 
@@ -95,7 +96,7 @@ TEST_F(BankDir, ValuesComeAsTextInTheSourceOrder) {
     writeBank(bank, sql);
     seal();
 
-    auto source = kelvoran::bank::open(bank.string(), "QA", {"Value", "Id"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Value", "Id"}, kelvoran::quiz::kReachableRows);
     ASSERT_TRUE(source) << source.error().message();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].literal);
@@ -114,7 +115,7 @@ TEST_F(BankDir, PastTheLastRowThereIsNoValue) {
     const fs::path bank = dir / "two.sqlite";
     writeBank(bank, "CREATE TABLE QA(Question); INSERT INTO QA VALUES('a'), ('b');");
     seal();
-    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"}, kelvoran::quiz::kReachableRows);
     ASSERT_TRUE(source) << source.error().message();
     for (long long position : {2LL, 3LL, 1LL << 40, -1LL}) {
         auto row = (*source)->row(position);
@@ -131,7 +132,7 @@ TEST_F(BankDir, EmptyTableOpensAndHasNoRows) {
     const fs::path bank = dir / "empty.sqlite";
     writeBank(bank, "CREATE TABLE QA(Question, Answer);");
     seal();
-    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question", "Answer"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question", "Answer"}, kelvoran::quiz::kReachableRows);
     ASSERT_TRUE(source) << source.error().message();
     auto row = (*source)->row(0);
     ASSERT_TRUE(row);
@@ -149,7 +150,7 @@ TEST_F(BankDir, ViewReadsLikeATableInItsOwnOrder) {
               "CREATE VIEW QA AS SELECT Text AS Question, Id * 10 AS Answer FROM Items "
               "WHERE Shown ORDER BY Id DESC;");
     seal();
-    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question", "Answer"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question", "Answer"}, kelvoran::quiz::kReachableRows);
     ASSERT_TRUE(source) << source.error().message();
     std::vector<Row> rows;
     for (long long i = 0;; ++i) {
@@ -171,16 +172,19 @@ TEST_F(BankDir, NamesAreQuotedAndMatchedAsSqliteMatchesThem) {
               "INSERT INTO \"Q\"\"A; x\" VALUES('odd', 'keyword', 'plain');");
     seal();
     // Fields come in the order asked for, whatever their case and whatever they contain.
-    auto source = kelvoran::bank::open(bank.string(), "q\"a; X", {"PLAIN", "Odd \" Name", "select", "plain"});
+    auto source = kelvoran::bank::open(bank.string(), "q\"a; X", {"PLAIN", "Odd \" Name", "select", "plain"},
+                                       kelvoran::quiz::kReachableRows);
     ASSERT_TRUE(source) << source.error().message();
     auto row = (*source)->row(0);
     ASSERT_TRUE(row && row->has_value());
     EXPECT_EQ(**row, (Row{"plain", "odd", "keyword", "plain"}));
 
     // Text that would change the statement if it were not quoted is only a name that is not there.
-    auto injected = kelvoran::bank::open(bank.string(), "QA", {"1 FROM sqlite_schema --"});
+    auto injected =
+        kelvoran::bank::open(bank.string(), "QA", {"1 FROM sqlite_schema --"}, kelvoran::quiz::kReachableRows);
     EXPECT_EQ(reasonOf(injected), "there is no table or view \"QA\"");
-    auto field = kelvoran::bank::open(bank.string(), "Q\"A; x", {"Plain\" FROM sqlite_schema --"});
+    auto field = kelvoran::bank::open(bank.string(), "Q\"A; x", {"Plain\" FROM sqlite_schema --"},
+                                      kelvoran::quiz::kReachableRows);
     EXPECT_EQ(reasonOf(field), "the table or view \"Q\"\"A; x\" has no field \"Plain\"\" FROM sqlite_schema --\"");
 }
 
@@ -188,7 +192,7 @@ TEST_F(BankDir, NoFieldsGivesEmptyRows) {
     const fs::path bank = dir / "nofields.sqlite";
     writeBank(bank, "CREATE TABLE QA(Question); INSERT INTO QA VALUES('a');");
     seal();
-    auto source = kelvoran::bank::open(bank.string(), "QA", {});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {}, kelvoran::quiz::kReachableRows);
     ASSERT_TRUE(source) << source.error().message();
     auto first = (*source)->row(0);
     ASSERT_TRUE(first && first->has_value());
@@ -230,7 +234,7 @@ TEST_P(BankPaths, OpensReadsAndLeavesNothingBehind) {
         path = "/" + path;  // "//x" must not be read as a URI's host name
     }
     {
-        auto source = kelvoran::bank::open(path, "QA", {"Question", "Answer"});
+        auto source = kelvoran::bank::open(path, "QA", {"Question", "Answer"}, kelvoran::quiz::kReachableRows);
         ASSERT_TRUE(source) << source.error().message();
         auto row = (*source)->row(1);
         ASSERT_TRUE(row && row->has_value()) << (row ? "" : row.error().message());
@@ -270,7 +274,7 @@ TEST_F(BankDir, WalBankBeingWrittenShowsWhatTheWriterCommitted) {
     const std::string bankBefore = readFile(bank);
 
     {
-        auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"});
+        auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"}, kelvoran::quiz::kReachableRows);
         ASSERT_TRUE(source) << source.error().message();
         auto row = (*source)->row(0);
         ASSERT_TRUE(row && row->has_value()) << (row ? "" : row.error().message());
@@ -306,7 +310,7 @@ TEST_P(OpenErrors, ReportTheReasonInPlainWords) {
     const ErrorCase& c = GetParam();
     const fs::path path = c.make(dir);
     seal();
-    auto source = kelvoran::bank::open(path.string(), "QA", c.fields);
+    auto source = kelvoran::bank::open(path.string(), "QA", c.fields, kelvoran::quiz::kReachableRows);
     ASSERT_FALSE(source) << "opened a bad bank";
     EXPECT_EQ(source.error().file, path.string());
     EXPECT_EQ(source.error().reason, c.reason);
@@ -431,7 +435,7 @@ TEST_F(BankDir, UnreadableFileIsReportedAsSuch) {
     fs::permissions(bank, fs::perms::none);
     seal();
     if (::geteuid() != 0) {
-        EXPECT_EQ(reasonOf(kelvoran::bank::open(bank.string(), "QA", {"Question"})),
+        EXPECT_EQ(reasonOf(kelvoran::bank::open(bank.string(), "QA", {"Question"}, kelvoran::quiz::kReachableRows)),
                   "there is no permission to read the file");
         return;
     }
@@ -443,7 +447,7 @@ TEST_F(BankDir, UnreadableFileIsReportedAsSuch) {
     if (child == 0) {
         constexpr uid_t kNobody = 65534;
         if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-        const auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"});
+        const auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"}, kelvoran::quiz::kReachableRows);
         ::_exit(reasonOf(source) == "there is no permission to read the file" ? 0 : 1);
     }
     int status = 0;
@@ -454,14 +458,14 @@ TEST_F(BankDir, UnreadableFileIsReportedAsSuch) {
 
 TEST_F(BankDir, MessagesSayWhetherTheBankCouldNotBeOpenedOrRead) {
     const fs::path missing = dir / "y.sqlite";
-    auto unopened = kelvoran::bank::open(missing.string(), "QA", {"Question"});
+    auto unopened = kelvoran::bank::open(missing.string(), "QA", {"Question"}, kelvoran::quiz::kReachableRows);
     ASSERT_FALSE(unopened);
     EXPECT_EQ(unopened.error().message(),
               "Cannot open the question bank \"" + missing.string() + "\": the file does not exist.");
 
     const fs::path bank = dir / "Quiz.sqlite";
     writeBank(bank, "CREATE TABLE QA(Question); INSERT INTO QA VALUES ('only');");
-    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"}, kelvoran::quiz::kReachableRows);
     ASSERT_TRUE(source) << source.error().message();
     fs::resize_file(bank, 50);  // spoilt under the open bank
     auto row = (*source)->row(0);
@@ -488,7 +492,7 @@ TEST_F(BankDir, AViewThatNeverEndsIsStoppedAsTakingTooLong) {
         SCOPED_TRACE(c.name);
         const fs::path bank = dir / (std::string(c.name) + ".sqlite");
         writeBank(bank, "CREATE VIEW QA AS " + endless + c.where + ";");
-        auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"});
+        auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"}, kelvoran::quiz::kReachableRows);
         ASSERT_TRUE(source) << source.error().message();
         for (int i = 0; i < c.rows; ++i) {
             auto row = (*source)->row(i);
@@ -516,7 +520,7 @@ TEST_F(BankDir, DamagedRowsAreReportedWhenRead) {
     // still succeeds, and the damage shows when the rows on that page are read.
     scribble(bank, 2 * 1024, 1024);
     seal();
-    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question", "Answer"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question", "Answer"}, kelvoran::quiz::kReachableRows);
     ASSERT_TRUE(source) << source.error().message();
 
     std::optional<DataError> damage;
@@ -548,7 +552,7 @@ TEST_F(BankDir, DamagedRowsAreReportedWhenRead) {
 TEST_F(BankDir, AReadWaitsAMomentForAWriterAndThenGivesUp) {
     const fs::path bank = dir / "Quiz.sqlite";
     writeBank(bank, "CREATE TABLE QA(Question); INSERT INTO QA VALUES ('first'), ('second');");
-    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"});
+    auto source = kelvoran::bank::open(bank.string(), "QA", {"Question"}, kelvoran::quiz::kReachableRows);
     ASSERT_TRUE(source) << source.error().message();
 
     sqlite3* writer = nullptr;
@@ -570,4 +574,29 @@ TEST_F(BankDir, AReadWaitsAMomentForAWriterAndThenGivesUp) {
     sqlite3_close(writer);
     ASSERT_FALSE(held);
     EXPECT_NE(held.error().reason.find("locked"), std::string::npos) << held.error().reason;
+}
+
+// What the bank tool may replace with a bank it writes: a SQLite file whose QA opens, and only
+// that; its first bytes alone say a database for any kind bank::open reads.
+TEST_F(BankDir, OnlyASqliteFileWhoseSourceOpensIsABank) {
+    writeBank(dir / "bank.sqlite", "CREATE TABLE QA(Question);");
+    writeBank(dir / "other.sqlite", "CREATE TABLE Questions(Question);");
+    writeFile(dir / "notes.txt", "Question,Answer\n" + std::string(200, 'x'));
+    writeFile(dir / "access.mdb", std::string("\0\1\0\0Standard Jet DB\0\1", 21) + std::string(200, '\0'));
+    seal();
+    struct Case {
+        const char* file;
+        bool bank;
+        bool looksLikeBank;
+    };
+    for (const Case& c : {Case{"bank.sqlite", true, true}, Case{"other.sqlite", false, true},
+                          Case{"notes.txt", false, false}, Case{"access.mdb", false, true}}) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = dir / c.file;
+        EXPECT_EQ(kelvoran::bank::isSqliteBank(path.string(), "QA"), c.bank);
+        EXPECT_EQ(kelvoran::bank::looksLikeBank(readFile(path).substr(0, kelvoran::bank::kHeaderBytes)),
+                  c.looksLikeBank);
+    }
+    EXPECT_FALSE(kelvoran::bank::isSqliteBank((dir / "missing.sqlite").string(), "QA"));
+    EXPECT_FALSE(kelvoran::bank::isSqliteBank(dir.string(), "QA"));
 }

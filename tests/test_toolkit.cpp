@@ -5,6 +5,7 @@
 #include <array>
 
 #include "bank/Bank.h"
+#include "quiz/Reach.h"
 #include "tests/support/Fixtures.h"
 #include "toolkit/DataControl.h"
 #include "toolkit/Form.h"
@@ -40,7 +41,7 @@ public:
 protected:
     void bind() override {
         events.push_back("bind");
-        element<DataControl>("data").setOpener(kelvoran::bank::opener(m_bank));
+        element<DataControl>("data").setOpener(kelvoran::bank::opener(m_bank, kelvoran::quiz::kReachableRows));
         element<Button>("go").onClick = [this] { events.push_back("go"); };
         element<Button>("off").onClick = [this] { events.push_back("off"); };
         element<Button>("hidden").onClick = [this] { events.push_back("hidden"); };
