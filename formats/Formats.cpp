@@ -59,7 +59,7 @@ bool isDatabase(Format format) { return format == Format::Sqlite || format == Fo
 bool isWorkbook(Format format) { return format == Format::Xlsx || format == Format::Ods || format == Format::Xls; }
 
 Guess guessFormat(std::string_view bytes, std::string_view encoding) {
-    switch (bank::sniff(bytes.substr(0, 128))) {
+    switch (bank::sniff(bytes.substr(0, bank::kHeaderBytes))) {
         case bank::Format::Sqlite:
             return {Format::Sqlite, "it begins like a SQLite database"};
         case bank::Format::Jet3:

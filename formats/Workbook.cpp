@@ -211,7 +211,7 @@ std::string whatItIs(std::string_view bytes) {
             return "an OpenDocument file of another kind (" + type + ")";
         return "a zip archive that holds no workbook";
     }
-    switch (bank::sniff(bytes.substr(0, 128))) {
+    switch (bank::sniff(bytes.substr(0, bank::kHeaderBytes))) {
         case bank::Format::Sqlite:
             return "a SQLite database";
         case bank::Format::Jet3:

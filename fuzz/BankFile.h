@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the bank fuzz targets share: a folder holding the one bank file each input is written to,
-// the check that reading left the file and its folder as they were, and how a target reports a fault.
+// and the check that reading left the file and its folder as they were.
 #pragma once
 
 #include <cstdio>
@@ -11,12 +11,9 @@
 #include <string>
 #include <system_error>
 
-namespace kelvoran::fuzz {
+#include "fuzz/Fault.h"
 
-[[noreturn]] inline void fault(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+namespace kelvoran::fuzz {
 
 class BankFile {
 public:

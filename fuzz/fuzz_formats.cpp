@@ -14,6 +14,7 @@
 #include "formats/Check.h"
 #include "formats/Formats.h"
 #include "formats/Texts.h"
+#include "fuzz/Fault.h"
 
 #ifndef KELVORAN_FORMAT
 #error "KELVORAN_FORMAT names the format this target reads"
@@ -23,10 +24,7 @@ namespace {
 
 using namespace kelvoran::formats;
 
-[[noreturn]] void fault(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using kelvoran::fuzz::fault;
 
 // Every writer whose output reads back as the same rows.
 void expectRoundTrips(const std::vector<Question>& questions) {

@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "bank/JetQuery.h"
+#include "fuzz/Fault.h"
 
 using kelvoran::bank::Value;
 
 namespace {
 
-[[noreturn]] void fault(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using kelvoran::fuzz::fault;
 
 const std::vector<std::vector<std::pair<std::string, Value>>> kRows = {
     {{"Qno", {false, "5"}}, {"Question", {false, "Capital?"}}, {"Flag", {false, "-1"}}},

@@ -16,15 +16,13 @@
 #include "formats/Formats.h"
 #include "formats/Rows.h"
 #include "formats/Texts.h"
+#include "fuzz/Fault.h"
 
 namespace {
 
 using namespace kelvoran::formats;
 
-[[noreturn]] void fault(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using kelvoran::fuzz::fault;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "formats/Formats.h"
 #include "formats/Texts.h"
+#include "fuzz/Fault.h"
 
 #ifndef KELVORAN_WORKBOOK
 #error "KELVORAN_WORKBOOK names the workbook format this target reads"
@@ -21,10 +22,7 @@ namespace {
 
 using namespace kelvoran::formats;
 
-[[noreturn]] void fault(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using kelvoran::fuzz::fault;
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "toolkit/qt/Fonts.h"
+#include "toolkit/qt/LabelSetUp.h"
 #include "toolkit/qt/Palette.h"
 #include "toolkit/qt/Widgets.h"
 
@@ -31,6 +32,12 @@ int px(int twips) { return toolkit::twipsToPixels(twips); }
 QAccessibleInterface* formWindowAccessible(const QString&, QObject* object) {
     auto* window = dynamic_cast<FormWindow*>(object);
     return window == nullptr ? nullptr : new QAccessibleWidget(window, QAccessible::Window);
+}
+
+// A report is said on standard error too, for whoever started the program from a terminal or a script.
+void sayOnStandardError(std::string_view message) {
+    const std::string line = QCoreApplication::applicationName().toStdString() + ": " + std::string(message) + "\n";
+    std::fputs(line.c_str(), stderr);
 }
 
 // Tells screen readers that a label shows its text now; a hidden or empty one says nothing.
@@ -157,9 +164,7 @@ void QtApp::describeBy(const toolkit::Element& label) {
         if (element->design().describedBy != label.name()) continue;
         QWidget* widget = widgetOf(*element);
         if (widget == nullptr) continue;
-        QString text = QString::fromStdString(label.caption());
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        widget->setAccessibleDescription(text);
+        widget->setAccessibleDescription(captionText(label.caption()));
     }
 }
 
@@ -318,15 +323,12 @@ toolkit::Answer QtApp::askYesNo(std::string_view prompt) {
 }
 
 void QtApp::reportError(std::string_view message) {
-    // Said on standard error too, for whoever started the program from a terminal or a script.
-    const std::string line = QCoreApplication::applicationName().toStdString() + ": " + std::string(message) + "\n";
-    std::fputs(line.c_str(), stderr);
+    sayOnStandardError(message);
     m_handlers.report(std::string(message));
 }
 
 void QtApp::reportError(const toolkit::Form& form, std::string_view message) {
-    const std::string line = QCoreApplication::applicationName().toStdString() + ": " + std::string(message) + "\n";
-    std::fputs(line.c_str(), stderr);
+    sayOnStandardError(message);
     // Still wanted while the form is loaded; the form is only compared, never used, once gone.
     m_handlers.report(std::string(message),
                       [this, owner = &form] { return std::ranges::find(loadedForms(), owner) != loadedForms().end(); });
