@@ -54,7 +54,7 @@ constexpr qsizetype kMeasuredAtMost = 10'000;
 
 // The question box and the first answer's label of the window, each set up and placed as the
 // window sets up and places it, so that a text is measured as the window lays it out.
-class WindowMeasure final : public formats::Measure {
+class WindowMeasure final : public banktool::Measure {
 public:
     WindowMeasure(std::unique_ptr<QApplication> qt, const toolkit::FormDesign& window)
         : m_qt(std::move(qt)),
@@ -114,12 +114,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<formats::Measure> windowMeasure() {
+std::unique_ptr<Measure> windowMeasure() {
     auto qt = startQt();
     return std::make_unique<WindowMeasure>(std::move(qt), windows::quizDesign());
 }
 
-std::unique_ptr<formats::Measure> measureOn(const toolkit::FormDesign& window) {
+std::unique_ptr<Measure> measureOn(const toolkit::FormDesign& window) {
     return std::make_unique<WindowMeasure>(nullptr, window);
 }
 

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <utility>
 
-#include "formats/Check.h"
-#include "formats/SafeFile.h"
+#include "banktool/Check.h"
+#include "banktool/SafeFile.h"
 
 namespace kelvoran::banktool {
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "bank/Bank.h"
+#include "banktool/Check.h"
 #include "banktool/Fit.h"
 #include "banktool/Report.h"
-#include "formats/Check.h"
+#include "banktool/SafeFile.h"
 #include "formats/Formats.h"
-#include "formats/SafeFile.h"
 
 #ifndef KELVORAN_VERSION
 #define KELVORAN_VERSION "unknown"

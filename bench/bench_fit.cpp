@@ -16,8 +16,8 @@ namespace {
 using kelvoran::toolkit::qt::LabelWidget;
 
 // Qt offscreen, with the window's stand-in fonts: the bank tool's measure starts it.
-kelvoran::formats::Measure& measure() {
-    static const std::unique_ptr<kelvoran::formats::Measure> m = kelvoran::banktool::windowMeasure();
+kelvoran::banktool::Measure& measure() {
+    static const std::unique_ptr<kelvoran::banktool::Measure> m = kelvoran::banktool::windowMeasure();
     return *m;
 }
 

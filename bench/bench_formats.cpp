@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "banktool/Check.h"
 #include "bench/Apart.h"
-#include "formats/Check.h"
 #include "formats/Formats.h"
 #include "tests/support/Files.h"
 
 namespace {
 
 using namespace kelvoran::formats;
+using namespace kelvoran::banktool;
 using Clock = std::chrono::steady_clock;
 
 // A text bank of `count` different questions, as a teacher would write it.

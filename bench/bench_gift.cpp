@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "banktool/Check.h"
 #include "bench/Apart.h"
-#include "formats/Check.h"
 #include "formats/Formats.h"
 #include "tests/support/Files.h"
 
 namespace {
 
 using namespace kelvoran::formats;
+using namespace kelvoran::banktool;
 using Clock = std::chrono::steady_clock;
 
 // `count` questions of eight kinds in turn: four of them multiple choice (plain, HTML, with

@@ -6,8 +6,8 @@
 #include "bank/Fields.h"
 #include "formats/Formats.h"
 #include "formats/Refusals.h"
-#include "formats/Rows.h"
 #include "formats/Texts.h"
+#include "formats/sheets/Rows.h"
 
 namespace kelvoran::formats {
 

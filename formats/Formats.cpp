@@ -7,7 +7,7 @@
 #include "bank/Bank.h"
 #include "formats/Encoding.h"
 #include "formats/Texts.h"
-#include "formats/Workbook.h"
+#include "formats/sheets/Workbook.h"
 
 namespace kelvoran::formats {
 

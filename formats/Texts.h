@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/Html.h"
 #include "formats/Question.h"
+#include "formats/markup/Html.h"
 
 namespace kelvoran::formats {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/Check.h"
+#include "banktool/Check.h"
 #include "formats/Formats.h"
 #include "formats/Texts.h"
 #include "fuzz/Fault.h"
@@ -23,6 +23,7 @@
 namespace {
 
 using namespace kelvoran::formats;
+using namespace kelvoran::banktool;
 
 using kelvoran::fuzz::fault;
 

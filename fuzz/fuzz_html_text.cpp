@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/HtmlEntities.h"
 #include "formats/Texts.h"
+#include "formats/markup/HtmlEntities.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "formats/Encoding.h"
 #include "formats/Formats.h"
-#include "formats/Rows.h"
 #include "formats/Texts.h"
+#include "formats/sheets/Rows.h"
 #include "fuzz/Fault.h"
 
 namespace {

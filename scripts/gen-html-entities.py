@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Writes formats/HtmlEntities.h, the named character references of HTML, from the list that
+# Writes formats/markup/HtmlEntities.h, the named character references of HTML, from the list that
 # Python's standard library carries (html.entities.html5, the WHATWG list).
-# Run again when that list changes: python3 scripts/gen-html-entities.py > formats/HtmlEntities.h
+# Run again when that list changes: python3 scripts/gen-html-entities.py > formats/markup/HtmlEntities.h
 import html.entities
 
 names = sorted(k[:-1] for k in html.entities.html5 if k.endswith(";"))

@@ -8,8 +8,8 @@
 
 #include "formats/Encoding.h"
 #include "formats/Formats.h"
-#include "formats/Rows.h"
 #include "formats/Texts.h"
+#include "formats/sheets/Rows.h"
 
 namespace kelvoran::formats {
 namespace {

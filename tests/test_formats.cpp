@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/Check.h"
+#include "banktool/Check.h"
+#include "banktool/SafeFile.h"
 #include "formats/Formats.h"
-#include "formats/SafeFile.h"
 #include "formats/Texts.h"
 #include "tests/support/Fixtures.h"
 
@@ -26,6 +26,8 @@ void PrintTo(const Question& q, std::ostream* out) {
 }
 
 namespace {
+
+using namespace banktool;
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "formats/Html.h"
+#include "formats/markup/Html.h"
 
 namespace kelvoran::formats {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/Formats.h"
-#include "formats/Rows.h"
+#include "formats/sheets/Rows.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
 #include "tests/support/Workbooks.h"

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "formats/Check.h"
+#include "banktool/Check.h"
 #include "formats/Formats.h"
 #include "formats/Texts.h"
 
 namespace kelvoran::formats {
 namespace {
+
+using namespace banktool;
 
 std::string problemsOf(const Reading& r) {
     std::string out;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The safe reading and writing of the tool's files.
-#include "formats/SafeFile.h"
+#include "banktool/SafeFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +19,9 @@
 #include "bank/Fields.h"
 #include "formats/Formats.h"
 
-namespace kelvoran::formats {
+namespace kelvoran::banktool {
+
+using namespace formats;
 
 namespace {
 
@@ -263,4 +265,4 @@ std::expected<void, std::string> writeSafely(
     return {};
 }
 
-}  // namespace kelvoran::formats
+}  // namespace kelvoran::banktool

@@ -12,8 +12,8 @@
 #include "bank/Sandbox.h"
 #include "formats/Encoding.h"
 #include "formats/Formats.h"
-#include "formats/Rows.h"
-#include "formats/Workbook.h"
+#include "formats/sheets/Rows.h"
+#include "formats/sheets/Workbook.h"
 
 namespace kelvoran::formats {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Containers of workbooks: zip archives through libzip, their XML parts through QXmlStreamReader.
-#include "formats/Workbook.h"
+#include "formats/sheets/Workbook.h"
 
 #include <zip.h>
 

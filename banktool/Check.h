@@ -9,7 +9,11 @@
 #include "formats/Question.h"
 #include "quiz/Reach.h"
 
-namespace kelvoran::formats {
+namespace kelvoran::banktool {
+
+using formats::Problem;
+using formats::Question;
+using formats::Reading;
 
 // How much room the quiz window gives the texts, measured with its own fonts.
 class Measure {
@@ -50,4 +54,4 @@ void skipUnplayable(Reading& reading);
 void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measure* measure,
                std::vector<Problem>& problems);
 
-}  // namespace kelvoran::formats
+}  // namespace kelvoran::banktool

@@ -7,8 +7,8 @@
 #include <map>
 
 #include "formats/Formats.h"
-#include "formats/Rows.h"
-#include "formats/Workbook.h"
+#include "formats/sheets/Rows.h"
+#include "formats/sheets/Workbook.h"
 
 namespace kelvoran::formats {
 

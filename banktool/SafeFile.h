@@ -12,7 +12,7 @@
 
 #include "toolkit/Printable.h"
 
-namespace kelvoran::formats {
+namespace kelvoran::banktool {
 
 // Which file a path is, whatever the name: through links and other paths alike.
 struct FileIdentity {
@@ -55,4 +55,4 @@ std::expected<void, std::string> writeSafely(
 // A `fill` that writes `bytes` to the file.
 std::expected<void, std::string> writeBytes(const std::string& path, const std::string& bytes);
 
-}  // namespace kelvoran::formats
+}  // namespace kelvoran::banktool

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "formats/Formats.h"
-#include "formats/Rows.h"
-#include "formats/Workbook.h"
+#include "formats/sheets/Rows.h"
+#include "formats/sheets/Workbook.h"
 
 namespace kelvoran::formats {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "bank/Sandbox.h"
-#include "formats/Workbook.h"
+#include "formats/sheets/Workbook.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

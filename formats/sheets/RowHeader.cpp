@@ -4,8 +4,8 @@
 #include <charconv>
 #include <map>
 
-#include "formats/Rows.h"
 #include "formats/Texts.h"
+#include "formats/sheets/Rows.h"
 
 namespace kelvoran::formats {
 

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The checks of what the quiz will do with each row of a bank.
-#include "formats/Check.h"
+#include "banktool/Check.h"
 
 #include <unordered_map>
 
 #include "formats/Texts.h"
 #include "quiz/Numbers.h"
 
-namespace kelvoran::formats {
+namespace kelvoran::banktool {
+
+using namespace formats;
 
 namespace {
 
@@ -141,4 +143,4 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
     }
 }
 
-}  // namespace kelvoran::formats
+}  // namespace kelvoran::banktool

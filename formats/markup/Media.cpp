@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "formats/Html.h"
-#include "formats/HtmlMarkup.h"
+#include "formats/markup/Html.h"
+#include "formats/markup/HtmlMarkup.h"
 
 namespace kelvoran::formats {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // HTML made plain as a browser shows it: tags out, references decoded, blanks as a reader sees them.
-#include "formats/Html.h"
+#include "formats/markup/Html.h"
 
 #include <algorithm>
 #include <array>
 
-#include "formats/HtmlEntities.h"
-#include "formats/HtmlMarkup.h"
 #include "formats/Texts.h"
+#include "formats/markup/HtmlEntities.h"
+#include "formats/markup/HtmlMarkup.h"
 
 namespace kelvoran::formats {
 

@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/Html.h"
-#include "formats/HtmlMarkup.h"
+#include "formats/markup/Html.h"
+#include "formats/markup/HtmlMarkup.h"
 
 namespace kelvoran::formats {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The RowReader: a question table read in one pass, each row after its header a question, a skip or an error.
-#include "formats/Rows.h"
+#include "formats/sheets/Rows.h"
 
 #include <algorithm>
 #include <charconv>
