@@ -112,9 +112,8 @@ TEST_F(DataControlTest, AViewThatNeverEndsIsReportedAndTheQuizGoesOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = app.errors().size();
-        start({});
+        kelvoran::test::writeBank(bank, {});
         execute(bank, "DROP TABLE QA; CREATE VIEW QA AS " + endless + c.where + ";");
-        quiz.reset();
         open(bank);
         EXPECT_EQ(caption("lblQue"), c.firstQuestion);
         // Answer until a read reaches the endless part: at once, or at a draw beyond the five.
