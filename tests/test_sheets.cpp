@@ -83,7 +83,7 @@ TEST(Workbooks, TheSameTableGivesTheSameBankAsItsCsv) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(guessFormat(c.bytes).format, c.format) << guessFormat(c.bytes).reason;
+        EXPECT_EQ(guessFormat(c.bytes).format, c.format) << reasonOf(guessFormat(c.bytes));
         const Reading r = readAs(c.format, c.bytes);
         EXPECT_EQ(r.place, "Capitals");
         EXPECT_EQ(summary(r), summary(csv));
@@ -431,8 +431,11 @@ TEST(WorkbooksInTheTool, EncodingsAreNamedOnTheCommandLine) {
     const auto exported = test::runProcessApart(KELVORAN_BANK_TOOL, {"export", "--format", "csv", bank, "-o", "-"});
     EXPECT_NE(exported.output.find("Za\xC5\xBC\xC3\xB3\xC5\x82\x63?"), std::string::npos) << exported.output;
     const auto unknown = test::runProcessApart(KELVORAN_BANK_TOOL, {"check", "--encoding", "KLINGON-8", csv});
-    EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_NE(unknown.errors.find("\"KLINGON-8\" is not one this system knows"), std::string::npos) << unknown.errors;
+    // The file cannot be read as named: an error of the input, as with --format.
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.output.find("q.csv: error: the encoding \"KLINGON-8\" is not one this system knows"),
+              std::string::npos)
+        << unknown.output;
 }
 
 }  // namespace
