@@ -3,11 +3,13 @@
 // sheet shows them; the sheet chosen; hostile workbooks refused with a message.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "formats/Formats.h"
 #include "formats/sheets/Rows.h"
+#include "formats/sheets/Workbook.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
 #include "tests/support/Workbooks.h"
@@ -309,6 +311,44 @@ TEST(HostileWorkbooks, GetAMessageNeverACrashOrAHang) {
         EXPECT_TRUE(r.questions.empty());
         EXPECT_NE(said(r).find(c.says), std::string::npos) << said(r);
     }
+}
+
+// A part read whole and a part read as XML are opened, and held to the limits, the same way.
+TEST(HostileWorkbooks, EveryPartIsOpenedWithinTheSameLimits) {
+    // Letters that pack poorly: a part of several megabytes that is no bomb.
+    std::string letters(5u << 20, 'a');
+    std::uint32_t seed = 1;
+    for (char& c : letters) c = static_cast<char>('a' + (seed = seed * 1664525u + 1013904223u) % 26);
+    const std::string archiveBytes = test::zipOf({{"mimetype", "text/plain"},
+                                                  {"bomb.xml", "<a>" + std::string(10u << 20, ' ') + "</a>"},
+                                                  {"letters.xml", "<a>" + letters + "</a>"}});
+    auto archive = ZipArchive::open(archiveBytes);
+    ASSERT_TRUE(archive) << archive.error();
+    const struct {
+        const char* part;
+        std::string says;  // empty: read to its end
+    } cases[] = {
+        {"bomb.xml", "unpacks to more than"},
+        {"missing.xml", "the workbook has no part missing.xml"},
+        {"letters.xml", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const auto whole = archive->read(c.part);
+        XmlPart xml(*archive, c.part);
+        while (xml.next() != QXmlStreamReader::Invalid) {
+        }
+        if (c.says.empty()) {
+            ASSERT_TRUE(whole) << whole.error();
+            EXPECT_EQ(whole->size(), (5u << 20) + 7);
+            EXPECT_EQ(xml.error(), "");
+        } else {
+            ASSERT_FALSE(whole);
+            EXPECT_NE(whole.error().find(c.says), std::string::npos) << whole.error();
+            EXPECT_EQ(xml.error(), whole.error());
+        }
+    }
+    EXPECT_EQ(archive->read("mimetype"), "text/plain");
 }
 
 TEST(HostileWorkbooks, ARatioAboveTheLimitIsFineInASmallPart) {
