@@ -26,7 +26,7 @@ std::expected<Loaded, int> load(const Source& source, bool quizChecks) {
     if (source.format) {
         format = *source.format;
         if (!isDatabase(format) && guess.format && isDatabase(*guess.format)) {
-            std::cerr << shown(source.input) << ": error: the file is " << whatItIs(guess.evidence) << ", not "
+            std::cerr << shown(source.input) << ": error: the file is " << whatTheFileIs(guess.evidence) << ", not "
                       << nameOf(format) << "; name it with --format " << nameOf(*guess.format) << "\n";
             return std::unexpected(1);
         }

@@ -190,7 +190,7 @@ std::string reasonOf(const Guess& guess) {
     return "nothing in it looks like any format this tool knows";
 }
 
-std::string_view whatItIs(Evidence evidence) {
+std::string_view whatTheFileIs(Evidence evidence) {
     for (const Said& s : kSaid)
         if (s.evidence == evidence) return s.what;
     return {};

@@ -58,7 +58,7 @@ Guess guessFormat(std::string_view bytes, std::string_view encoding = {});
 // The guess as a reason: "it begins like a SQLite database", "it could be aiken or text".
 std::string reasonOf(const Guess& guess);
 // What the file is, when its first bytes tell: "a SQLite database", "an Access database"; else empty.
-std::string_view whatItIs(Evidence evidence);
+std::string_view whatTheFileIs(Evidence evidence);
 
 // Readers of the formats held as text. Each first makes sure the bytes are UTF-8 text of its
 // kind at all, and gives one error when they are not. Questions from files are numbered 1, 2, 3

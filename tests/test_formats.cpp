@@ -274,8 +274,8 @@ TEST(GuessFormat, SaysWhatTheFileIsAndWhy) {
         EXPECT_EQ(g.evidence, c.evidence);
         EXPECT_NE(reasonOf(g).find(c.reason), std::string::npos) << reasonOf(g);
     }
-    EXPECT_EQ(whatItIs(Evidence::SqliteHeader), "a SQLite database");
-    EXPECT_EQ(whatItIs(Evidence::AccessHeader), "an Access database");
+    EXPECT_EQ(whatTheFileIs(Evidence::SqliteHeader), "a SQLite database");
+    EXPECT_EQ(whatTheFileIs(Evidence::AccessHeader), "an Access database");
 }
 
 // The guess decodes a text file once, and the reader takes that text: what it reads is what it
