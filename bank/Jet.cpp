@@ -11,6 +11,13 @@
 namespace kelvoran::bank {
 namespace {
 
+using readers::JetAnswerReader;
+using readers::JetRequest;
+using readers::JetSummary;
+using readers::kJetDamaged;
+using readers::Row;
+using readers::SandboxFailure;
+using readers::SandboxLimits;
 using toolkit::DataError;
 
 constexpr const char* kReaderName = "kelvoran-access-reader";
@@ -58,13 +65,13 @@ std::expected<JetSummary, DataError> request(const JetRequest& want, const Sandb
             return std::unexpected(DataError{want.path, kJetDamaged});
         }
     }
-    const auto program = programOfOurs(kReaderName);
+    const auto program = readers::programOfOurs(kReaderName);
     if (!program)
         return std::unexpected(DataError{
             want.path, std::string("this program's Access reader (") + kReaderName + ") is not installed beside it"});
     JetAnswerReader answer(want.fields.size());
     bool stopped = false;
-    auto ran = runSandboxed(*program, requestArguments(want), limits, [&](std::string_view bytes) {
+    auto ran = readers::runSandboxed(*program, readers::requestArguments(want), limits, [&](std::string_view bytes) {
         return answer.feed(bytes, [&](Row&& row) { stopped = stopped || !visit(std::move(row)); }) && !stopped;
     });
     if (stopped) return JetSummary{};

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bank/Bank.h"
-#include "bank/JetWire.h"
-#include "bank/Sandbox.h"
+#include "readers/Sandbox.h"
+#include "readers/access/JetWire.h"
 #include "toolkit/RecordSource.h"
 
 namespace kelvoran::bank {
@@ -27,11 +27,11 @@ namespace kelvoran::bank {
 // message instead. A reader of the whole source (forEachRow) gets every row from one run of the
 // reader, as it comes.
 //
-// A fuzzer or a test that must see libmdb's own faults gives `inProcess` (bank/JetRead.h's
+// A fuzzer or a test that must see libmdb's own faults gives `inProcess` (readers/access/JetRead.h's
 // readJet): the reads then run in this very process, unguarded.
-using InProcessReader = JetSummary (*)(const JetRequest&, const std::function<void(Row&&)>&);
+using InProcessReader = readers::JetSummary (*)(const readers::JetRequest&, const std::function<void(readers::Row&&)>&);
 std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openJet(
     const std::string& path, Format format, const std::string& source, const std::vector<std::string>& fields,
-    long long firstRows, const SandboxLimits& limits = {}, InProcessReader inProcess = nullptr);
+    long long firstRows, const readers::SandboxLimits& limits = {}, InProcessReader inProcess = nullptr);
 
 }  // namespace kelvoran::bank

@@ -20,9 +20,9 @@
 #include "bank/Bank.h"
 #include "bank/Fields.h"
 #include "bank/Jet.h"
-#include "bank/JetRead.h"
-#include "bank/Sandbox.h"
 #include "quiz/Reach.h"
+#include "readers/Sandbox.h"
+#include "readers/access/JetRead.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/SealedDir.h"
 
@@ -326,7 +326,7 @@ TEST_F(JetDir, ATableWithoutItsMapOfPagesIsRefusedBeforeItsFirstRow) {
         bytes[c.mapPointer] = static_cast<char>(200);  // a row its page does not have
         const fs::path file = bankWith("lost-map.mdb", bytes);
         auto here = kelvoran::bank::openJet(file.string(), kelvoran::bank::sniff(bytes), "QA", questionFields(),
-                                            kelvoran::quiz::kReachableRows, {}, &kelvoran::bank::readJet);
+                                            kelvoran::quiz::kReachableRows, {}, &kelvoran::readers::readJet);
         ASSERT_FALSE(here);
         EXPECT_EQ(here.error().reason, "the file is damaged");
         EXPECT_EQ(readAll(file).reason, "the file is damaged");
@@ -338,13 +338,13 @@ TEST_F(JetDir, ATableWithoutItsMapOfPagesIsRefusedBeforeItsFirstRow) {
 namespace {
 
 struct Ran {
-    std::expected<void, kelvoran::bank::SandboxFailure> status;
+    std::expected<void, kelvoran::readers::SandboxFailure> status;
     std::string output;
 };
 
-Ran runProbe(const std::vector<std::string>& args, const kelvoran::bank::SandboxLimits& limits = {}) {
+Ran runProbe(const std::vector<std::string>& args, const kelvoran::readers::SandboxLimits& limits = {}) {
     Ran ran;
-    ran.status = kelvoran::bank::runSandboxed(KELVORAN_SANDBOX_PROBE, args, limits, [&](std::string_view bytes) {
+    ran.status = kelvoran::readers::runSandboxed(KELVORAN_SANDBOX_PROBE, args, limits, [&](std::string_view bytes) {
         ran.output.append(bytes);
         return true;
     });
@@ -365,7 +365,7 @@ TEST(Sandbox, GivesBackWhatTheProgramWroteWithOnlyItsOwnStreamsOpen) {
 }
 
 TEST(Sandbox, ACrashAHangOrARunawayAnswerBecomesAFailure) {
-    using kelvoran::bank::SandboxFailure;
+    using kelvoran::readers::SandboxFailure;
     using namespace std::chrono_literals;
     struct Case {
         const char* mode;
@@ -388,18 +388,18 @@ TEST(Sandbox, ACrashAHangOrARunawayAnswerBecomesAFailure) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, c.deadline + 5s) << "the deadline was not kept";
     }
     const auto missing =
-        kelvoran::bank::runSandboxed("/nonexistent/reader", {}, {}, [](std::string_view) { return true; });
+        kelvoran::readers::runSandboxed("/nonexistent/reader", {}, {}, [](std::string_view) { return true; });
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), SandboxFailure::NoProcess);
     // The consumer may refuse what it is given: the program is stopped.
     const auto refused =
-        kelvoran::bank::runSandboxed(KELVORAN_SANDBOX_PROBE, {"flood"}, {}, [](std::string_view) { return false; });
+        kelvoran::readers::runSandboxed(KELVORAN_SANDBOX_PROBE, {"flood"}, {}, [](std::string_view) { return false; });
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), SandboxFailure::Refused);
 }
 
 TEST(Sandbox, TheProgramCapsItsOwnMemory) {
-    if (kelvoran::bank::sanitized()) GTEST_SKIP() << "the sanitizers reserve more address space than any cap";
+    if (kelvoran::readers::sanitized()) GTEST_SKIP() << "the sanitizers reserve more address space than any cap";
     const Ran ran = runProbe({"memory"});
     ASSERT_TRUE(ran.status);
     EXPECT_EQ(ran.output, "refused");
@@ -484,15 +484,15 @@ TEST_F(JetDir, AReaderPastItsDeadlineGivesAMessage) {
 
 namespace {
 
-using kelvoran::bank::JetRequest;
-using kelvoran::bank::JetSummary;
+using kelvoran::readers::JetRequest;
+using kelvoran::readers::JetSummary;
 
 // Each read an in-process open made: its first row and how many it asked for.
 std::vector<std::pair<long long, long long>> g_reads;
 
 JetSummary recordedRead(const JetRequest& want, const std::function<void(Row&&)>& emit) {
     g_reads.emplace_back(want.first, want.limit);
-    return kelvoran::bank::readJet(want, emit);
+    return kelvoran::readers::readJet(want, emit);
 }
 
 }  // namespace
@@ -506,22 +506,22 @@ TEST(JetWire, ARequestComesBackAsItWent) {
     };
     for (const JetRequest& r : requests) {
         SCOPED_TRACE(r.path);
-        const auto args = kelvoran::bank::requestArguments(r);
-        const auto back = kelvoran::bank::requestFrom(std::vector<std::string_view>(args.begin(), args.end()));
+        const auto args = kelvoran::readers::requestArguments(r);
+        const auto back = kelvoran::readers::requestFrom(std::vector<std::string_view>(args.begin(), args.end()));
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, r);
     }
     // Each argument replaced by what it may not be: the ACE flag, the first row, the limit, the
     // count flag, the memory cap.
-    const auto args = kelvoran::bank::requestArguments(requests[0]);
+    const auto args = kelvoran::readers::requestArguments(requests[0]);
     for (const auto& [at, value] :
          {std::pair{1, "2"}, std::pair{3, "-1"}, std::pair{4, "x"}, std::pair{5, "2"}, std::pair{6, "-1"}}) {
         SCOPED_TRACE(at);
         std::vector<std::string_view> bad(args.begin(), args.end());
         bad[static_cast<std::size_t>(at)] = value;
-        EXPECT_FALSE(kelvoran::bank::requestFrom(bad));
+        EXPECT_FALSE(kelvoran::readers::requestFrom(bad));
     }
-    EXPECT_FALSE(kelvoran::bank::requestFrom(std::vector<std::string_view>(args.begin(), args.begin() + 6)));
+    EXPECT_FALSE(kelvoran::readers::requestFrom(std::vector<std::string_view>(args.begin(), args.begin() + 6)));
 }
 
 // Whether the file is ACE comes in the request, from the first bytes that bank::open read: what
@@ -531,8 +531,8 @@ TEST_F(JetDir, TheRequestSaysWhetherTheFileIsAce) {
     for (const bool ace : {false, true}) {
         SCOPED_TRACE(ace);
         const JetSummary read =
-            kelvoran::bank::readJet({cut.string(), ace, "QA", questionFields(), 0, 100, false, 0}, [](Row&&) {});
-        EXPECT_EQ(read.error, ace ? kelvoran::bank::kAceUnreadable : "the file is damaged");
+            kelvoran::readers::readJet({cut.string(), ace, "QA", questionFields(), 0, 100, false, 0}, [](Row&&) {});
+        EXPECT_EQ(read.error, ace ? kelvoran::readers::kAceUnreadable : "the file is damaged");
     }
 }
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "bank/Sandbox.h"
+#include "readers/Sandbox.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         for (;;) put(std::string(65536, 'x'));
     if (mode == "memory") {
         // Under a cap of 64 MiB, a gigabyte cannot be had.
-        kelvoran::bank::confineThisProcess(std::size_t{64} << 20);
+        kelvoran::readers::confineThisProcess(std::size_t{64} << 20);
         std::vector<char> big;
         try {
             big.resize(std::size_t{1} << 30, 'x');

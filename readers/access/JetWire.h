@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 
 using Row = std::vector<std::string>;
 
@@ -81,4 +81,4 @@ private:
     bool m_bad = false;
 };
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Access reader's work: a bank's rows read through libmdb. The one file that includes
 // libmdb's header; it runs in the reader program, never in the quiz.
-#include "bank/JetRead.h"
+#include "readers/access/JetRead.h"
 
 // libmdb's header needs glib's first.
 #include <glib.h>
@@ -19,9 +19,9 @@
 #include <string_view>
 #include <utility>
 
-#include "bank/JetQuery.h"
+#include "readers/access/JetQuery.h"
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 namespace {
 
 // The longest text read from one field, in bytes; a longer Memo is cut there, at a character's
@@ -378,4 +378,4 @@ JetSummary readJet(const JetRequest& want, const std::function<void(Row&&)>& emi
     return answer;
 }
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers

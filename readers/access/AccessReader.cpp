@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "bank/JetRead.h"
-#include "bank/Sandbox.h"
+#include "readers/Sandbox.h"
+#include "readers/access/JetRead.h"
 
 int main(int argc, char** argv) {
-    using namespace kelvoran::bank;
+    using namespace kelvoran::readers;
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const auto request = requestFrom(args);
     if (!request) return 2;

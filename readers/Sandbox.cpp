@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh process for work that must not be able to crash or freeze the program.
-#include "bank/Sandbox.h"
+#include "readers/Sandbox.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 
 bool sanitized() {
 #if defined(__SANITIZE_ADDRESS__)
@@ -173,4 +173,4 @@ std::optional<std::string> programOfOurs(std::string_view name) {
     return std::nullopt;
 }
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers

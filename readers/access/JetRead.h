@@ -4,16 +4,16 @@
 
 #include <functional>
 
-#include "bank/JetWire.h"
+#include "readers/access/JetWire.h"
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 
 inline constexpr const char* kAceUnreadable =
     "the file is an Access 2007 or later database (ACE), which this program cannot read";
 
 // Reads the rows `request` asks for, handing each to `emit` as soon as it is known, and says how
 // the read ended. libmdb was not made for hostile files: this runs in the reader program, whose
-// crash or hang the program survives (bank/Sandbox.h), or in a fuzzer that must see its faults.
+// crash or hang the program survives (readers/Sandbox.h), or in a fuzzer that must see its faults.
 JetSummary readJet(const JetRequest& request, const std::function<void(Row&&)>& emit);
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers

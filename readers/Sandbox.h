@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 
 // How a sandboxed program can fail short of giving its whole answer.
 enum class SandboxFailure {
@@ -63,4 +63,4 @@ bool writeAnswer(std::string_view bytes);
 // none, and none under the sanitizers) and turns off core dumps.
 void confineThisProcess(std::size_t maxMemory);
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Access reader's request and answer, written and read.
-#include "bank/JetWire.h"
+#include "readers/access/JetWire.h"
 
 #include <charconv>
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 
 namespace {
 
@@ -145,4 +145,4 @@ std::optional<JetSummary> JetAnswerReader::summary() const {
     return m_summary;
 }
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers
