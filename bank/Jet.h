@@ -5,6 +5,7 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bank/Bank.h"
@@ -28,8 +29,9 @@ namespace kelvoran::bank {
 // reader, as it comes.
 //
 // A fuzzer or a test that must see libmdb's own faults gives `inProcess` (readers/access/JetRead.h's
-// readJet): the reads then run in this very process, unguarded.
-using InProcessReader = readers::JetSummary (*)(const readers::JetRequest&, const std::function<void(readers::Row&&)>&);
+// readJet): the reads then run in this very process, unguarded, on the file's bytes mapped.
+using InProcessReader = readers::JetSummary (*)(const readers::JetRequest&, std::string_view bank,
+                                                const std::function<void(readers::Row&&)>&);
 std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openJet(
     const std::string& path, Format format, const std::string& source, const std::vector<std::string>& fields,
     long long firstRows, const readers::SandboxLimits& limits = {}, InProcessReader inProcess = nullptr);

@@ -11,8 +11,8 @@ namespace kelvoran::readers {
 
 class MemoryFile {
 public:
-    // A memory file (memfd_create, closed on exec) holding `bytes`, at offset 0; none when the
-    // system cannot make one.
+    // A memory file (memfd_create, closed on exec) holding `bytes`, at offset 0, sealed against
+    // every change; none when the system cannot make one.
     static std::optional<MemoryFile> holding(std::string_view bytes);
     MemoryFile(MemoryFile&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
     MemoryFile& operator=(MemoryFile&&) = delete;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "readers/access/JetWire.h"
 
@@ -11,9 +12,10 @@ namespace kelvoran::readers {
 inline constexpr const char* kAceUnreadable =
     "the file is an Access 2007 or later database (ACE), which this program cannot read";
 
-// Reads the rows `request` asks for, handing each to `emit` as soon as it is known, and says how
-// the read ended. libmdb was not made for hostile files: this runs in the reader program, whose
-// crash or hang the program survives (readers/Sandbox.h), or in a fuzzer that must see its faults.
-JetSummary readJet(const JetRequest& request, const std::function<void(Row&&)>& emit);
+// Reads the rows `request` asks for of the bank whose bytes are `bank` (its file mapped: libmdb
+// is given no path), handing each to `emit` as soon as it is known, and says how the read ended. libmdb was not made
+// for hostile files: this runs in the reader program, whose crash or hang the program survives (readers/Sandbox.h), or
+// in a fuzzer that must see its faults.
+JetSummary readJet(const JetRequest& request, std::string_view bank, const std::function<void(Row&&)>& emit);
 
 }  // namespace kelvoran::readers
