@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "readers/Sandbox.h"
 
@@ -33,16 +35,6 @@ constexpr rlim_t kCpuSeconds = 10 * kSandboxSlowdown;
 // Standard input, output and error, its input, a second descriptor of it that a library reads
 // through, and a few to spare.
 constexpr rlim_t kOpenFiles = 16;
-
-// The encodings that FreeXL and libmdb convert texts from: UTF-16 (an .xls workbook's texts, a
-// Jet 4 bank's), an .xls workbook's CODEPAGE and a Jet 3 bank's code page (but Arabic DOS, 720,
-// which the C library does not have). Most converters are modules that iconv loads from files,
-// which the confined reader cannot open: one converter of each is opened beforehand and kept,
-// which keeps its module loaded for the libraries' own.
-constexpr std::array kEncodings = {
-    "UTF-16LE", "UCS-2LE", "CP437",  "CP737",  "CP775",  "CP850",  "CP852",  "CP855",  "CP857",  "CP858",  "CP860",
-    "CP861",    "CP862",   "CP863",  "CP864",  "CP865",  "CP866",  "CP869",  "CP874",  "CP932",  "CP936",  "CP949",
-    "CP950",    "CP1250",  "CP1251", "CP1252", "CP1253", "CP1254", "CP1255", "CP1256", "CP1257", "CP1258", "CP1361"};
 
 void note(Confinement& c, std::string line) {
     const std::string said = "confinement: " + line + "\n";
@@ -83,14 +75,21 @@ void setLimits(Confinement& c, std::size_t maxMemory) {
     limit(c, RLIMIT_NPROC, 0, 0, "processes");
 }
 
-void loadConverters(Confinement& c) {
-    // Kept for the life of the process. To the C library's own wide characters, a conversion of
-    // one step, which holds no buffer of its own (a converter to UTF-8 holds 32 KiB).
-    static std::array<iconv_t, kEncodings.size()> kept{};
+// Most of iconv's converters are modules it loads from files, which the confined reader cannot
+// open: one converter from each encoding its libraries will ask for is opened beforehand and
+// kept, which keeps its module loaded for the libraries' own.
+void loadConverters(Confinement& c, std::span<const char* const> encodings) {
     std::string missing;
-    for (std::size_t i = 0; i < kEncodings.size(); ++i) {
-        kept[i] = ::iconv_open("WCHAR_T", kEncodings[i]);
-        if (kept[i] == reinterpret_cast<iconv_t>(-1)) missing += std::string(" ") + kEncodings[i];
+    for (const char* encoding : encodings) {
+        // Kept for the life of the process (and reachable, for LeakSanitizer). To the C library's
+        // own wide characters: a conversion of one step, which holds no buffer of its own (one to
+        // UTF-8 holds 32 KiB).
+        static std::vector<iconv_t> kept;
+        const iconv_t converter = ::iconv_open("WCHAR_T", encoding);
+        if (converter == reinterpret_cast<iconv_t>(-1))
+            missing += std::string(" ") + encoding;
+        else
+            kept.push_back(converter);
     }
     if (!missing.empty()) note(c, "the converters from" + missing + " are not installed");
 }
@@ -198,7 +197,7 @@ Confinement confineThisProcess(const ConfineOptions& options) {
     const bool leakCheck = leakCheckAtExit();
     ::clearenv();
     setLimits(c, options.maxMemory);
-    loadConverters(c);
+    loadConverters(c, options.encodings);
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         note(c, std::string("no new privileges cannot be set: ") + std::strerror(errno));
         return c;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace kelvoran::readers {
 // What a reader may still do once confined, beside reading the files it was handed.
 struct ConfineOptions {
     std::size_t maxMemory = 0;  // its address space, in bytes; 0 for no cap (and none under the sanitizers)
+    // The encodings its libraries will ask iconv to convert from, by iconv's names.
+    std::span<const char* const> encodings;
 };
 
 // The steps taken, and those this kernel or build could not take, each said in a line.

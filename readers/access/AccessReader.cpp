@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     const auto bank = MappedFile::of(kInputFile);
     const std::string_view bytes = bank ? bank->bytes() : std::string_view{};
     // The mapping counts in the address space; the cap is on what libmdb allocates.
-    confineThisProcess({.maxMemory = request->maxMemory > 0 ? request->maxMemory + bytes.size() : 0});
+    confineThisProcess({.maxMemory = request->maxMemory > 0 ? request->maxMemory + bytes.size() : 0,
+                        .encodings = jetEncodings(bytes)});
     try {
         constexpr std::size_t kChunk = std::size_t{1} << 16;
         std::string out;

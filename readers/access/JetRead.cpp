@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -240,6 +241,17 @@ bool cutShort(MdbHandle* mdb, std::size_t fileSize) {
 }
 
 }  // namespace
+
+std::span<const char* const> jetEncodings(std::string_view bank) {
+    static constexpr std::array<const char*, 1> kJet4 = {"UTF-16LE"};
+    static constexpr std::array<const char*, 15> kJet3 = {"CP874",  "CP932",  "CP936",  "CP949",  "CP950",
+                                                          "CP1250", "CP1251", "CP1252", "CP1253", "CP1254",
+                                                          "CP1255", "CP1256", "CP1257", "CP1258", "CP1361"};
+    // The version byte, as libmdb reads it: 0 is Jet 3.
+    constexpr std::size_t kVersion = 0x14;
+    if (bank.size() > kVersion && bank[kVersion] == 0) return kJet3;
+    return kJet4;
+}
 
 JetSummary readJet(const JetRequest& want, std::string_view bank, const std::function<void(Row&&)>& emit) {
     const std::string& source = want.source;

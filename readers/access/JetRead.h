@@ -3,11 +3,16 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "readers/access/JetWire.h"
 
 namespace kelvoran::readers {
+
+// The encodings libmdb converts a bank's texts from, by the version on its first page: UTF-16 for
+// Jet 4 and later, a Jet 3 bank's code page (Windows' ANSI code page of its sort order) else.
+std::span<const char* const> jetEncodings(std::string_view bank);
 
 inline constexpr const char* kAceUnreadable =
     "the file is an Access 2007 or later database (ACE), which this program cannot read";

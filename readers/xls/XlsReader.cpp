@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     std::size_t memory = 0;
     const std::string_view cap = argv[2];
     if (std::from_chars(cap.data(), cap.data() + cap.size(), memory).ec != std::errc{}) return 2;
-    kelvoran::readers::confineThisProcess({.maxMemory = memory});
+    kelvoran::readers::confineThisProcess({.maxMemory = memory, .encodings = kelvoran::readers::kXlsEncodings});
     try {
         return kelvoran::readers::writeAnswer(kelvoran::readers::readXlsRecords(kWorkbookPath, argv[1])) ? 0 : 1;
     } catch (const std::exception&) {

@@ -30,6 +30,7 @@
 
 #include "readers/Confine.h"
 #include "readers/Sandbox.h"
+#include "readers/xls/XlsRead.h"
 
 extern char** environ;
 
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
         for (;;) put(std::string(65536, 'x'));
     if (mode == "memory") {
         // Under a cap of 64 MiB, a gigabyte cannot be had.
-        kelvoran::readers::confineThisProcess({.maxMemory = std::size_t{64} << 20});
+        kelvoran::readers::confineThisProcess({.maxMemory = std::size_t{64} << 20, .encodings = {}});
         std::vector<char> big;
         try {
             big.resize(std::size_t{1} << 30, 'x');
@@ -190,7 +191,8 @@ int main(int argc, char** argv) {
         return ran ? 0 : 1;
     }
     if (mode == "confined") {
-        const auto confinement = kelvoran::readers::confineThisProcess({});
+        // The encodings of both readers: the .xls reader's hold the Access reader's.
+        const auto confinement = kelvoran::readers::confineThisProcess({.encodings = kelvoran::readers::kXlsEncodings});
         put(std::string(confinement.filtered ? "filtered" : "-") + " " + (confinement.landlocked ? "landlocked" : "-") +
             "\n");
         for (int i = 2; i < argc; ++i) put(attempt(argv[i]));
