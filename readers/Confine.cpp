@@ -79,12 +79,12 @@ void setLimits(Confinement& c, std::size_t maxMemory) {
 // open: one converter from each encoding its libraries will ask for is opened beforehand and
 // kept, which keeps its module loaded for the libraries' own.
 void loadConverters(Confinement& c, std::span<const char* const> encodings) {
+    // Kept for the life of the process, and reachable for LeakSanitizer.
+    static std::vector<iconv_t> kept;
     std::string missing;
     for (const char* encoding : encodings) {
-        // Kept for the life of the process (and reachable, for LeakSanitizer). To the C library's
-        // own wide characters: a conversion of one step, which holds no buffer of its own (one to
-        // UTF-8 holds 32 KiB).
-        static std::vector<iconv_t> kept;
+        // To the C library's own wide characters: a conversion of one step, which holds no buffer
+        // of its own (one to UTF-8 holds 32 KiB).
         const iconv_t converter = ::iconv_open("WCHAR_T", encoding);
         if (converter == reinterpret_cast<iconv_t>(-1))
             missing += std::string(" ") + encoding;
