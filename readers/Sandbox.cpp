@@ -62,7 +62,7 @@ std::vector<char*> environmentFor() {
     std::vector<char*> env;
     if (sanitized()) {
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-            for (char** e = environ; *e != nullptr; ++e) {
+            for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
                 const std::string_view entry = *e;
                 if (entry.size() > std::strlen(name) && entry.starts_with(name) && entry[std::strlen(name)] == '=')
                     env.push_back(*e);

@@ -25,6 +25,7 @@
 #include "readers/Sandbox.h"
 #include "tests/support/Files.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Process.h"
 
 namespace fs = std::filesystem;
 using kelvoran::readers::SandboxFailure;
@@ -249,4 +250,20 @@ TEST(Confinement, AReaderDoesNotOutliveTheProgramThatStartedIt) {
     ASSERT_GT(reader, 0) << said;
     EXPECT_TRUE(goneWithin(reader, 5s)) << "the reader " << reader << " outlived its program";
     if (!gone(reader)) ::kill(reader, SIGKILL);
+}
+
+// A step a reader could not take is said on its standard error, which reaches the program's own
+// only while KELVORAN_DEBUG is set: the readers' debug output.
+TEST(Confinement, AStepNotTakenIsSaidInTheDebugOutput) {
+    const std::string said = "confinement: the converters from CP720 are not installed\n";
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        if (debug) ::setenv("KELVORAN_DEBUG", "1", 1);
+        const auto ran =
+            kelvoran::test::runProcessApart(KELVORAN_SANDBOX_PROBE, {"relay", "confined-missing-converter"});
+        ::unsetenv("KELVORAN_DEBUG");
+        EXPECT_EQ(ran.exitCode, 0) << ran.errors;
+        EXPECT_TRUE(ran.output.ends_with("\n")) << "the reader went on after the step it could not take";
+        EXPECT_EQ(ran.errors.find(said) != std::string::npos, debug) << ran.errors;
+    }
 }

@@ -5,6 +5,7 @@
 //   close-and-sleep     closes its standard output and sleeps
 //   leave-a-child       starts a child that sleeps, writes its pid and ends
 //   relay MODE...       runs the probe in MODE in the sandbox and writes what it answers
+//   confined-missing-converter   confines itself asking for a converter the system lacks
 //   confined TRY...     confines itself as a reader does, says which steps are in force
 //                       ("filtered landlocked", or "-" for a step not taken), then tries each of:
 //     open:PATH  create:PATH  connect:PORT  fork  exec  environment  convert:CODEPAGE  pid-then-spin
@@ -19,11 +20,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,9 +193,13 @@ int main(int argc, char** argv) {
                                                          });
         return ran ? 0 : 1;
     }
-    if (mode == "confined") {
-        // The encodings of both readers: the .xls reader's hold the Access reader's.
-        const auto confinement = kelvoran::readers::confineThisProcess({.encodings = kelvoran::readers::kXlsEncodings});
+    if (mode == "confined" || mode == "confined-missing-converter") {
+        // The encodings of both readers (the .xls reader's hold the Access reader's), or one that
+        // the C library does not have, which is a step not taken.
+        static constexpr std::array<const char*, 1> kMissing = {"CP720"};
+        const auto confinement = kelvoran::readers::confineThisProcess(
+            {.encodings = mode == "confined" ? std::span<const char* const>(kelvoran::readers::kXlsEncodings)
+                                             : std::span<const char* const>(kMissing)});
         put(std::string(confinement.filtered ? "filtered" : "-") + " " + (confinement.landlocked ? "landlocked" : "-") +
             "\n");
         for (int i = 2; i < argc; ++i) put(attempt(argv[i]));
