@@ -89,8 +89,10 @@ bool readsDecodedText(Format format);
 Reading readXlsx(std::string_view bytes, const std::string& sheet = {});
 Reading readOds(std::string_view bytes, const std::string& sheet = {});
 Reading readXls(std::string_view bytes, const std::string& sheet = {});
-// The same with FreeXL's work in this very process, unguarded: for a fuzzer that must see its faults.
-Reading readXlsInProcess(std::string_view bytes, const std::string& sheet = {});
+// The same with FreeXL's work in this very process, unguarded: for a fuzzer that must see its
+// faults. `work` is the reader's own (readers/xls/XlsRead.h's readXlsRecords).
+using XlsWork = std::string (*)(const std::string& path, const std::string& wanted);
+Reading readXlsInProcess(std::string_view bytes, XlsWork work, const std::string& sheet = {});
 
 // The most an input may hold: no bank comes near it (a bank of 100,000 questions is about 12 MB
 // as text, 124 bytes a question).

@@ -13,6 +13,8 @@ packages=(
   qt6-base-dev libpulse-dev libsqlite3-dev mdbtools-dev
   # the bank tool's workbooks: zip archives (.xlsx, .ods) and Excel 97-2003 files (.xls)
   libzip-dev libfreexl-dev
+  # the reader programs' confinement: their seccomp filter
+  libseccomp-dev
   # what the program loads at run time: Qt's plugins, and PulseAudio's client library for sound
   qt6-qpa-plugins libpulse0
   # fonts standing in for the design's fonts

@@ -121,9 +121,4 @@ void pointAtOtherSheets(Reading& out, const std::vector<std::string>& sheets, co
 // A number as a sheet shows it in its general format: "3", not "3.0"; "0.5"; "2.6", not 2.6000000000000001.
 std::string shownNumber(double value);
 
-// The .xls reader's work with FreeXL, done by the reader program kelvoran-xls-reader (or a fuzzer
-// in its own process): the workbook's sheets, the one chosen by `wanted`, and its rows, as records
-// the tool reads back.
-std::string readXlsRecords(std::string_view bytes, const std::string& wanted);
-
 }  // namespace kelvoran::formats
