@@ -14,7 +14,7 @@ namespace kelvoran::formats::documents {
 
 // Limits that no document of questions comes near: its paragraphs (a table cell's count too) and
 // the bytes of its text. The zip archive's own limits are the workbooks'.
-inline constexpr std::size_t kMostParagraphs = 2'000'000;
+inline constexpr std::size_t kMostParagraphs = 500'000;
 inline constexpr std::size_t kMostText = std::size_t{64} << 20;
 
 // The error says why the bytes give no document: not a document of this kind, damaged, or past a limit.

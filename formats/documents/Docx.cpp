@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Word documents (.docx): the body as Word shows it, with the numbering and styles it names.
-#include <array>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "formats/Formats.h"
 #include "formats/documents/Build.h"
 #include "formats/documents/Documents.h"
 #include "formats/documents/List.h"
-#include "formats/Formats.h"
 #include "formats/sheets/Workbook.h"
 
 namespace kelvoran::formats::documents {
@@ -19,8 +19,8 @@ namespace {
 
 using Token = QXmlStreamReader::TokenType;
 
-constexpr int kLevels = 9;          // the levels a Word list has
-constexpr int kLongestChain = 32;   // styles based on styles: past it, a chain is a damaged file's loop
+constexpr int kLevels = 9;         // the levels a Word list has
+constexpr int kLongestChain = 32;  // styles based on styles: past it, a chain is a damaged file's loop
 constexpr long kLargestStart = 1'000'000'000;
 
 bool is(XmlPart& part, const char* name) { return part.xml().name() == QLatin1StringView(name); }
@@ -313,8 +313,8 @@ std::optional<std::string> mainPart(const ZipArchive& zip) {
     while (part.next() != Token::Invalid) {
         if (!part.xml().isStartElement() || !is(part, "Override")) continue;
         const std::string type = part.attribute("ContentType");
-        if (type.ends_with(".main+xml") && (type.find("wordprocessingml") != std::string::npos ||
-                                            type.starts_with("application/vnd.ms-word."))) {
+        if (type.ends_with(".main+xml") &&
+            (type.find("wordprocessingml") != std::string::npos || type.starts_with("application/vnd.ms-word."))) {
             std::string name = part.attribute("PartName");
             if (name.starts_with('/')) name.erase(0, 1);
             return name;
@@ -369,10 +369,23 @@ struct Graphic {
 
 // Elements whose content the page does not show as the body's text.
 bool leftOut(XmlPart& part) {
-    static constexpr std::array<const char*, 17> kNames{
-        "del",      "moveFrom", "Fallback",         "instrText", "delText",   "txbxContent",
-        "sectPr",   "tblPr",    "tblGrid",          "trPr",      "sdtPr",     "sdtEndPr",
-        "customXmlPr", "background", "footnoteReference", "endnoteReference", "pPrChange"};
+    static constexpr std::array<const char*, 17> kNames{"del",
+                                                        "moveFrom",
+                                                        "Fallback",
+                                                        "instrText",
+                                                        "delText",
+                                                        "txbxContent",
+                                                        "sectPr",
+                                                        "tblPr",
+                                                        "tblGrid",
+                                                        "trPr",
+                                                        "sdtPr",
+                                                        "sdtEndPr",
+                                                        "customXmlPr",
+                                                        "background",
+                                                        "footnoteReference",
+                                                        "endnoteReference",
+                                                        "pPrChange"};
     for (const char* name : kNames)
         if (is(part, name)) return true;
     return false;
@@ -477,7 +490,8 @@ std::expected<Document, std::string> readDocxDocument(std::string_view bytes) {
                     if (t == Token::Invalid) break;
                     if (t == Token::EndElement) --depth;
                     if (t != Token::StartElement || ++depth != 2) continue;
-                    if (is(part, "gridSpan")) span = static_cast<int>(std::clamp(number(part.attribute("val"), 1), 1L, 64L));
+                    if (is(part, "gridSpan"))
+                        span = static_cast<int>(std::clamp(number(part.attribute("val"), 1), 1L, 64L));
                     if (is(part, "shd")) cellShade = colourOf(part.attribute("fill"), "FFFFFF");
                 }
             } else if (is(part, "p")) {

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // OpenDocument texts (.odt): the body as the word processor shows it, with its lists and styles.
-#include <array>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <deque>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "formats/Formats.h"
 #include "formats/documents/Build.h"
 #include "formats/documents/Documents.h"
 #include "formats/documents/List.h"
-#include "formats/Formats.h"
 #include "formats/sheets/Workbook.h"
 
 namespace kelvoran::formats::documents {
@@ -192,7 +192,8 @@ public:
                         static_cast<int>(std::clamp(number(part.attribute("display-levels"), 1), 1L, long{kLevels}));
                 } else {
                     level.counting = Counting::Bullet;
-                    level.bullet = is(part, "list-level-style-image") ? "\u2022" : shownBullet(part.attribute("bullet-char"));
+                    level.bullet =
+                        is(part, "list-level-style-image") ? "\u2022" : shownBullet(part.attribute("bullet-char"));
                 }
             }
         } else if (token == Token::EndElement) {
@@ -231,7 +232,8 @@ std::string labelOf(const ListLevel* levels, Counts& counts, int at, std::option
     for (int k = std::max(0, at - level.shownLevels + 1); k <= at; ++k) {
         const auto ku = static_cast<std::size_t>(k);
         if (!numbers.empty()) numbers += '.';
-        numbers += counted(counts.used[ku] ? counts.count[ku] : levels[ku].start, levels[ku].counting, levels[ku].pairs);
+        numbers +=
+            counted(counts.used[ku] ? counts.count[ku] : levels[ku].start, levels[ku].counting, levels[ku].pairs);
     }
     return level.prefix + numbers + level.suffix;
 }
@@ -266,10 +268,20 @@ std::string objectNamed(const Manifest& manifest, std::string href) {
 }
 
 bool leftOut(XmlPart& part) {
-    static constexpr std::array<const char*, 14> kNames{
-        "tracked-changes", "note",        "annotation",         "sequence-decls", "variable-decls",
-        "user-field-decls", "number",     "index-title-template", "table-of-content-source",
-        "alphabetical-index-source", "illustration-index-source", "custom-shape", "forms", "table-columns"};
+    static constexpr std::array<const char*, 14> kNames{"tracked-changes",
+                                                        "note",
+                                                        "annotation",
+                                                        "sequence-decls",
+                                                        "variable-decls",
+                                                        "user-field-decls",
+                                                        "number",
+                                                        "index-title-template",
+                                                        "table-of-content-source",
+                                                        "alphabetical-index-source",
+                                                        "illustration-index-source",
+                                                        "custom-shape",
+                                                        "forms",
+                                                        "table-columns"};
     for (const char* name : kNames)
         if (is(part, name)) return true;
     return false;
@@ -277,7 +289,7 @@ bool leftOut(XmlPart& part) {
 
 // Drawn shapes: layout, whatever text they hold.
 bool isShape(XmlPart& part) {
-    static constexpr std::array<const char*, 9> kNames{"line",     "rect",     "g",    "ellipse", "connector",
+    static constexpr std::array<const char*, 9> kNames{"line",     "rect",    "g",    "ellipse", "connector",
                                                        "polyline", "polygon", "path", "circle"};
     for (const char* name : kNames)
         if (is(part, name)) return part.xml().namespaceUri().endsWith(QLatin1StringView(":drawing:1.0"));
@@ -304,8 +316,10 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
     if (!zip) return std::unexpected(zip.error());
     const Manifest manifest = manifestOf(*zip);
     if (manifest.encrypted)
-        return std::unexpected(std::string("the document is protected by a password; save it without one and import it again"));
-    if (!zip->has("content.xml")) return std::unexpected(std::string("the document has no content.xml; is it damaged?"));
+        return std::unexpected(
+            std::string("the document is protected by a password; save it without one and import it again"));
+    if (!zip->has("content.xml"))
+        return std::unexpected(std::string("the document has no content.xml; is it damaged?"));
 
     Styles styles;
     if (zip->has("styles.xml")) {
@@ -316,7 +330,8 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
         while (true) {
             const Token token = part.next();
             if (token == Token::Invalid) break;
-            if (token == Token::StartElement && (automatic > 0 || is(part, "automatic-styles") || is(part, "master-styles"))) {
+            if (token == Token::StartElement &&
+                (automatic > 0 || is(part, "automatic-styles") || is(part, "master-styles"))) {
                 ++automatic;
                 continue;
             }
@@ -358,8 +373,8 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
         p.over(styles.resolved(styles.paragraphs, paragraphStyle));
         for (const std::string& s : spans) p.over(styles.resolved(styles.texts, s));
         hidden = p.hidden.value_or(false);
-        look = Look{p.bold.value_or(false), p.italic.value_or(false), p.underline.value_or(false), p.colour.value_or(""),
-                    p.highlight.value_or("")};
+        look = Look{p.bold.value_or(false), p.italic.value_or(false), p.underline.value_or(false),
+                    p.colour.value_or(""), p.highlight.value_or("")};
     };
 
     while (true) {
@@ -442,7 +457,8 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
                     if (!items.back().header && style != styles.lists.end()) {
                         const int level = std::min(static_cast<int>(lists.size()) - 1, kLevels - 1);
                         paragraph.level = level;
-                        paragraph.label = labelOf(style->second.data(), *lists.back().counts, level, items.back().start);
+                        paragraph.label =
+                            labelOf(style->second.data(), *lists.back().counts, level, items.back().start);
                     }
                 }
             } else if (inParagraph > 0) {
@@ -451,7 +467,10 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
                     spans.push_back(part.attribute("style-name"));
                     newLook();
                 } else if (!hidden && is(part, "s")) {
-                    append(paragraph, std::string(static_cast<std::size_t>(std::clamp(number(part.attribute("c"), 1), 1L, 1000L)), ' '), look);
+                    append(paragraph,
+                           std::string(static_cast<std::size_t>(std::clamp(number(part.attribute("c"), 1), 1L, 1000L)),
+                                       ' '),
+                           look);
                 } else if (!hidden && is(part, "tab")) {
                     append(paragraph, " ", look);
                 } else if (!hidden && is(part, "line-break")) {
@@ -476,9 +495,9 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
             } else if (inParagraph == 1) {
                 inParagraph = 0;
                 const auto found = styles.paragraphs.find(paragraphStyle);
-                const std::string shade =
-                    found != styles.paragraphs.end() && !found->second.background.empty() ? found->second.background
-                                                                                          : cellShade;
+                const std::string shade = found != styles.paragraphs.end() && !found->second.background.empty()
+                                              ? found->second.background
+                                              : cellShade;
                 if (!shade.empty())
                     for (Span& s : paragraph.spans)
                         if (s.look.highlight.empty()) s.look.highlight = shade;

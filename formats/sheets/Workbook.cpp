@@ -25,8 +25,9 @@ bool namesWordDocument(const ZipArchive& zip) {
     if (!zip.has("[Content_Types].xml")) return false;
     const auto types = zip.read("[Content_Types].xml");
     if (!types) return false;
-    for (std::string_view type : {"wordprocessingml.document.main+xml", "wordprocessingml.template.main+xml",
-                                  "ms-word.document.macroEnabled.main+xml", "ms-word.template.macroEnabledTemplate.main+xml"})
+    for (std::string_view type :
+         {"wordprocessingml.document.main+xml", "wordprocessingml.template.main+xml",
+          "ms-word.document.macroEnabled.main+xml", "ms-word.template.macroEnabledTemplate.main+xml"})
         if (types->find(type) != std::string::npos) return true;
     return false;
 }
