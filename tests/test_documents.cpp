@@ -12,6 +12,7 @@
 #include "formats/documents/Documents.h"
 #include "formats/sheets/Workbook.h"
 #include "tests/support/Documents.h"
+#include "tests/support/Files.h"
 #include "tests/support/Workbooks.h"
 
 namespace kelvoran::formats::documents {
@@ -540,6 +541,45 @@ TEST(OdtNeeds, PicturesAndEquationsButNotLayout) {
         ASSERT_EQ(paragraphs(d).size(), 1u);
         EXPECT_EQ(paragraphs(d)[0]->needs, c.needs);
         EXPECT_EQ(paragraphs(d)[0]->text(), c.text);
+    }
+}
+
+// Made once by LibreOffice: the .docx from a page of nested ordered lists, a table and a bullet,
+// the .odt from the .docx. Both read as LibreOffice shows them.
+TEST(Documents, AsTheOfficeSuiteWritesThem) {
+    const std::vector<std::string> want{" Quiz of capitals",
+                                        "1. Capital of Norway? ",
+                                        "  a. Oslo",
+                                        "  b. Bern",
+                                        "  c. Rome",
+                                        "  d. Kyiv",
+                                        "2. Capital of Peru? ",
+                                        "  a. Lima",
+                                        "  b. Quito",
+                                        "  c. Bogota",
+                                        "  d. La Paz",
+                                        " Notes",
+                                        "3. Third",
+                                        "  i. one",
+                                        "  ii. two",
+                                        "\u2022 bullet"};
+    for (const char* name : {"office_suite_lists.docx", "office_suite_lists.odt"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = test::readFile(std::string(KELVORAN_FORMAT_FIXTURES) + "/" + name);
+        const auto d = std::string_view(name).ends_with(".odt") ? readOdtDocument(bytes) : readDocxDocument(bytes);
+        ASSERT_TRUE(d.has_value()) << d.error();
+        EXPECT_EQ(labelled(*d), want);
+        const auto ps = paragraphs(*d);
+        ASSERT_EQ(ps.size(), want.size());
+        EXPECT_EQ(shown(ps[3]->spans.at(0).look), "B");
+        EXPECT_EQ(shown(ps[4]->spans.at(0).look), "hFFFF00");
+        EXPECT_EQ(shown(ps[5]->spans.at(0).look), "cFF0000");
+        EXPECT_EQ(shown(ps[2]->spans.at(0).look), "");
+        std::vector<std::string> rows;
+        for (const Block& b : d->blocks)
+            if (b.kind == Block::Kind::TableRow) rows.push_back(rowsOf(Document{{b}}).front());
+        EXPECT_EQ(rows,
+                  (std::vector<std::string>{"first [Question] [A] [B] [Right]", "row [Half of one?] [0.5] [2] [A]"}));
     }
 }
 

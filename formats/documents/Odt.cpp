@@ -226,7 +226,8 @@ std::string labelOf(const ListLevel* levels, Counts& counts, int at, std::option
     counts.count[l] = startHere ? *startHere : counts.used[l] ? counts.count[l] + 1 : level.start;
     counts.used[l] = true;
     for (std::size_t k = l + 1; k < kLevels; ++k) counts.used[k] = false;
-    if (level.counting == Counting::Bullet) return level.prefix + level.bullet + level.suffix;
+    // LibreOffice writes a bullet's character as its suffix too, and shows the bullet alone.
+    if (level.counting == Counting::Bullet) return level.bullet;
     if (level.counting == Counting::None) return level.prefix + level.suffix;
     std::string numbers;
     for (int k = std::max(0, at - level.shownLevels + 1); k <= at; ++k) {
