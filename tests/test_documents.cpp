@@ -150,6 +150,14 @@ TEST(DocxNumbering, LabelsCountedFromTheDefinitions) {
          numbered("a", 1) + numbered("b", 1) + numbered("c", 1),
          {},
          {"z. a", "aa. b", "bb. c"}},
+        {"a legal numbering shows the levels above in digits",
+         "<w:abstractNum w:abstractNumId=\"0\">" + docxLevel(0, "upperRoman", "Part %1.") +
+             "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText "
+             "w:val=\"%1.%2\"/><w:isLgl/></w:lvl></w:abstractNum>" +
+             docxNum(1, 0),
+         numbered("a", 1) + numbered("b", 1) + numbered("c", 1, 1),
+         {},
+         {"Part I. a", "Part II. b", "  2.1 c"}},
         {"a list that is not defined, or a definition that is missing, gives no label",
          docxNum(1, 7),
          numbered("a", 1) + numbered("b", 9),
@@ -656,11 +664,16 @@ TEST(Documents, RefusedWithTheReason) {
 }
 
 TEST(Documents, PastTheirLimits) {
+    // Text counts as it comes, so that no paragraph grows past the limit before it ends.
     Builder text;
     Paragraph huge;
-    huge.spans.push_back({std::string(kMostText + 1, 'x'), {}});
-    EXPECT_FALSE(text.add(std::move(huge)));
+    const std::string piece(kMostText / 4, 'x');
+    int pieces = 0;
+    while (text.append(huge, piece, {})) ++pieces;
+    EXPECT_EQ(pieces, 4);
+    EXPECT_EQ(huge.text().size(), kMostText);
     EXPECT_NE(text.error().find("more than 64 MB of text"), std::string::npos);
+    EXPECT_FALSE(text.add(Paragraph{}));
 
     Builder many;
     bool added = true;

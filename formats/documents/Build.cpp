@@ -92,17 +92,23 @@ void append(Paragraph& paragraph, std::string_view text, const Look& look) {
     paragraph.spans.push_back({std::string(text), look});
 }
 
-bool Builder::counts(const Paragraph& paragraph) {
+bool Builder::append(Paragraph& paragraph, std::string_view text, const Look& look) {
     if (!m_error.empty()) return false;
-    for (const Span& s : paragraph.spans) m_text += s.text.size();
-    if (++m_paragraphs > kMostParagraphs) {
-        m_error = "the document has more than " + std::to_string(kMostParagraphs) +
-                  " paragraphs; a document of questions is far smaller";
-        return false;
-    }
+    m_text += text.size();
     if (m_text > kMostText) {
         m_error = "the document holds more than " + std::to_string(kMostText >> 20) +
                   " MB of text; a document of questions is far smaller";
+        return false;
+    }
+    documents::append(paragraph, text, look);
+    return true;
+}
+
+bool Builder::counts(const Paragraph&) {
+    if (!m_error.empty()) return false;
+    if (++m_paragraphs > kMostParagraphs) {
+        m_error = "the document has more than " + std::to_string(kMostParagraphs) +
+                  " paragraphs; a document of questions is far smaller";
         return false;
     }
     return true;

@@ -28,6 +28,8 @@ class Builder {
 public:
     // The next paragraph's number, for its line.
     long nextLine() { return ++m_lines; }
+    // Adds text to a paragraph as `append` does, counting it against the limit as it comes.
+    bool append(Paragraph& paragraph, std::string_view text, const Look& look);
     // False, with the error, once the document is past a limit.
     bool add(Paragraph paragraph);
     bool add(TableRow row);

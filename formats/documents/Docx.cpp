@@ -279,7 +279,6 @@ public:
         for (std::size_t l = at + 1; l < kLevels; ++l) state.used[l] = false;
 
         const Level& shown = levels[at];
-        if (shown.counting == Counting::None) return {};
         if (shown.counting == Counting::Bullet) return shownBullet(shown.text);
         std::string label;
         const std::string& text = shown.text;
@@ -289,7 +288,9 @@ public:
                 ++i;
                 if (l > at) continue;
                 const long n = state.used[l] ? state.count[l] : start(static_cast<int>(l));
-                label += counted(n, shown.legal && l < at ? Counting::Decimal : levels[l].counting);
+                // A legal numbering shows every level's number in digits.
+                label += counted(
+                    n, shown.legal && levels[l].counting != Counting::None ? Counting::Decimal : levels[l].counting);
             } else {
                 label += text[i];
             }
@@ -443,7 +444,7 @@ std::expected<Document, std::string> readDocxDocument(std::string_view bytes) {
         return p.look();
     };
 
-    while (true) {
+    while (builder.error().empty()) {
         const Token token = part.next();
         if (token == Token::Invalid) break;
         if (token == Token::StartElement) {
@@ -530,11 +531,11 @@ std::expected<Document, std::string> readDocxDocument(std::string_view bytes) {
             } else if (inParagraph && is(part, "t")) {
                 inText = true;
             } else if (inParagraph && !runHidden && is(part, "tab")) {
-                append(paragraph, " ", runLook);
+                builder.append(paragraph, " ", runLook);
             } else if (inParagraph && !runHidden && (is(part, "br") || is(part, "cr"))) {
-                append(paragraph, "\n", runLook);
+                builder.append(paragraph, "\n", runLook);
             } else if (inParagraph && !runHidden && is(part, "noBreakHyphen")) {
-                append(paragraph, "-", runLook);
+                builder.append(paragraph, "-", runLook);
             }
         } else if (token == Token::EndElement) {
             if (skip > 0) {
@@ -584,7 +585,7 @@ std::expected<Document, std::string> readDocxDocument(std::string_view bytes) {
             }
         } else if (token == Token::Characters && inText && skip == 0 && graphic.depth == 0 && inParagraph &&
                    !runHidden) {
-            append(paragraph, toUtf8(part.xml().text()), runLook);
+            builder.append(paragraph, toUtf8(part.xml().text()), runLook);
         }
     }
     if (!builder.error().empty()) return std::unexpected(builder.error());

@@ -378,7 +378,7 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
                     p.colour.value_or(""), p.highlight.value_or("")};
     };
 
-    while (true) {
+    while (builder.error().empty()) {
         const Token token = part.next();
         if (token == Token::Invalid) break;
         if (!inBody) {
@@ -468,14 +468,15 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
                     spans.push_back(part.attribute("style-name"));
                     newLook();
                 } else if (!hidden && is(part, "s")) {
-                    append(paragraph,
-                           std::string(static_cast<std::size_t>(std::clamp(number(part.attribute("c"), 1), 1L, 1000L)),
-                                       ' '),
-                           look);
+                    builder.append(
+                        paragraph,
+                        std::string(static_cast<std::size_t>(std::clamp(number(part.attribute("c"), 1), 1L, 1000L)),
+                                    ' '),
+                        look);
                 } else if (!hidden && is(part, "tab")) {
-                    append(paragraph, " ", look);
+                    builder.append(paragraph, " ", look);
                 } else if (!hidden && is(part, "line-break")) {
-                    append(paragraph, "\n", look);
+                    builder.append(paragraph, "\n", look);
                 }
             }
         } else if (token == Token::EndElement) {
@@ -527,7 +528,7 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
                 inBody = false;
             }
         } else if (token == Token::Characters && inParagraph > 0 && skip == 0 && graphic == 0 && !hidden) {
-            append(paragraph, toUtf8(part.xml().text()), look);
+            builder.append(paragraph, toUtf8(part.xml().text()), look);
         }
     }
     if (!builder.error().empty()) return std::unexpected(builder.error());
