@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 
 #include "formats/Texts.h"
 #include "formats/documents/Documents.h"
@@ -43,6 +44,18 @@ std::string letters(long n, bool upper, bool pairs) {
 }
 
 }  // namespace
+
+long numberIn(const std::string& s, long fallback) {
+    long n = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    return ec == std::errc{} && end == s.data() + s.size() ? n : fallback;
+}
+
+std::string ofDocument(std::string message) {
+    for (std::size_t at = message.find("workbook"); at != std::string::npos; at = message.find("workbook", at))
+        message.replace(at, 8, "document");
+    return message;
+}
 
 std::string counted(long n, Counting how, bool letterPairs) {
     switch (how) {

@@ -3,12 +3,24 @@
 // look, and the document built within its limits.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "formats/documents/Document.h"
 
 namespace kelvoran::formats::documents {
+
+// Styles based on styles: past this many, a chain is a damaged file's loop.
+inline constexpr int kLongestChain = 32;
+// The largest number a list may start at: no list counts that far, and counting past it could overflow.
+inline constexpr long kLargestStart = 1'000'000'000;
+
+// The whole of `s` as a number, or `fallback`.
+long numberIn(const std::string& s, long fallback);
+
+// A message of the zip and XML layer, which speaks of workbooks, said of a document.
+std::string ofDocument(std::string message);
 
 enum class Counting { Decimal, DecimalZero, LowerLetter, UpperLetter, LowerRoman, UpperRoman, Bullet, None };
 

@@ -2,7 +2,6 @@
 // Word documents (.docx): the body as Word shows it, with the numbering and styles it names.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,31 +18,16 @@ namespace {
 
 using Token = QXmlStreamReader::TokenType;
 
-constexpr int kLevels = 9;         // the levels a Word list has
-constexpr int kLongestChain = 32;  // styles based on styles: past it, a chain is a damaged file's loop
-constexpr long kLargestStart = 1'000'000'000;
+constexpr int kLevels = 9;  // the levels a Word list has
 
 bool is(XmlPart& part, const char* name) { return part.xml().name() == QLatin1StringView(name); }
 
-long number(const std::string& s, long fallback) {
-    long n = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    return ec == std::errc{} && end == s.data() + s.size() ? n : fallback;
-}
-
-int levelOf(const std::string& s) { return static_cast<int>(std::clamp(number(s, 0), 0L, long{kLevels - 1})); }
+int levelOf(const std::string& s) { return static_cast<int>(std::clamp(numberIn(s, 0), 0L, long{kLevels - 1})); }
 
 // An on/off property: on unless its value says off.
 bool on(XmlPart& part) {
     const std::string v = part.attribute("val");
     return v != "0" && v != "false" && v != "off";
-}
-
-// A message of the zip and XML layer, said of a document.
-std::string ofDocument(std::string message) {
-    for (std::size_t at = message.find("workbook"); at != std::string::npos; at = message.find("workbook", at))
-        message.replace(at, 8, "document");
-    return message;
 }
 
 // Run properties as one level of styles sets them; unset ones come from the level below.
@@ -225,7 +209,7 @@ std::expected<Numbering, std::string> numberingOf(const ZipArchive& zip, const s
             } else if (abstract && is(part, "lvl")) {
                 level = &(*abstract)[static_cast<std::size_t>(levelOf(part.attribute("ilvl")))];
             } else if (level && is(part, "start")) {
-                level->start = std::clamp(number(part.attribute("val"), 1), 0L, kLargestStart);
+                level->start = std::clamp(numberIn(part.attribute("val"), 1), 0L, kLargestStart);
             } else if (level && is(part, "numFmt")) {
                 level->counting = countingNamed(part.attribute("val"));
             } else if (level && is(part, "lvlText")) {
@@ -240,7 +224,7 @@ std::expected<Numbering, std::string> numberingOf(const ZipArchive& zip, const s
                 overridden = levelOf(part.attribute("ilvl"));
             } else if (num && overridden >= 0 && is(part, "startOverride")) {
                 num->starts[static_cast<std::size_t>(overridden)] =
-                    std::clamp(number(part.attribute("val"), 1), 0L, kLargestStart);
+                    std::clamp(numberIn(part.attribute("val"), 1), 0L, kLargestStart);
             }
         } else if (token == Token::EndElement) {
             if (is(part, "abstractNum")) abstract = nullptr;
@@ -492,7 +476,7 @@ std::expected<Document, std::string> readDocxDocument(std::string_view bytes) {
                     if (t == Token::EndElement) --depth;
                     if (t != Token::StartElement || ++depth != 2) continue;
                     if (is(part, "gridSpan"))
-                        span = static_cast<int>(std::clamp(number(part.attribute("val"), 1), 1L, 64L));
+                        span = static_cast<int>(std::clamp(numberIn(part.attribute("val"), 1), 1L, 64L));
                     if (is(part, "shd")) cellShade = colourOf(part.attribute("fill"), "FFFFFF");
                 }
             } else if (is(part, "p")) {

@@ -2,7 +2,6 @@
 // OpenDocument texts (.odt): the body as the word processor shows it, with its lists and styles.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <deque>
 #include <map>
 #include <optional>
@@ -21,22 +20,8 @@ namespace {
 using Token = QXmlStreamReader::TokenType;
 
 constexpr int kLevels = 10;  // the levels an OpenDocument list has
-constexpr int kLongestChain = 32;
-constexpr long kLargestStart = 1'000'000'000;
 
 bool is(XmlPart& part, const char* name) { return part.xml().name() == QLatin1StringView(name); }
-
-long number(const std::string& s, long fallback) {
-    long n = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-    return ec == std::errc{} && end == s.data() + s.size() ? n : fallback;
-}
-
-std::string ofDocument(std::string message) {
-    for (std::size_t at = message.find("workbook"); at != std::string::npos; at = message.find("workbook", at))
-        message.replace(at, 8, "document");
-    return message;
-}
 
 struct TextProps {
     std::optional<bool> bold, italic, underline, hidden;
@@ -60,7 +45,7 @@ void readTextProps(XmlPart& part, TextProps& p) {
         const auto name = a.name();
         const std::string value = toUtf8(a.value());
         if (name == QLatin1StringView("font-weight")) {
-            p.bold = value == "bold" || number(value, 0) >= 600;
+            p.bold = value == "bold" || numberIn(value, 0) >= 600;
         } else if (name == QLatin1StringView("font-style")) {
             p.italic = value == "italic" || value == "oblique";
         } else if (name == QLatin1StringView("text-underline-style")) {
@@ -179,7 +164,7 @@ public:
                 *m_list = ListStyle{};
             } else if (m_list && (is(part, "list-level-style-number") || is(part, "list-level-style-bullet") ||
                                   is(part, "list-level-style-image"))) {
-                const long at = std::clamp(number(part.attribute("level"), 1), 1L, long{kLevels}) - 1;
+                const long at = std::clamp(numberIn(part.attribute("level"), 1), 1L, long{kLevels}) - 1;
                 ListLevel& level = (*m_list)[static_cast<std::size_t>(at)];
                 level = ListLevel{};
                 level.prefix = part.attribute("num-prefix");
@@ -187,9 +172,9 @@ public:
                 if (is(part, "list-level-style-number")) {
                     level.counting = countingOf(part.attribute("num-format"));
                     level.pairs = part.attribute("num-letter-sync") != "true";
-                    level.start = std::clamp(number(part.attribute("start-value"), 1), 0L, kLargestStart);
+                    level.start = std::clamp(numberIn(part.attribute("start-value"), 1), 0L, kLargestStart);
                     level.shownLevels =
-                        static_cast<int>(std::clamp(number(part.attribute("display-levels"), 1), 1L, long{kLevels}));
+                        static_cast<int>(std::clamp(numberIn(part.attribute("display-levels"), 1), 1L, long{kLevels}));
                 } else {
                     level.counting = Counting::Bullet;
                     level.bullet =
@@ -432,7 +417,7 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
                 Item item;
                 item.header = is(part, "list-header");
                 if (const std::string s = part.attribute("start-value"); !s.empty())
-                    item.start = std::clamp(number(s, 1), 0L, kLargestStart);
+                    item.start = std::clamp(numberIn(s, 1), 0L, kLargestStart);
                 items.push_back(item);
             } else if (is(part, "table")) {
                 if (++tables == 1) firstRow = true;
@@ -440,7 +425,7 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
                 row = TableRow{};
             } else if (tables == 1 && (is(part, "table-cell") || is(part, "covered-table-cell"))) {
                 cell.clear();
-                cellRepeats = std::clamp(number(part.attribute("number-columns-repeated"), 1), 1L, 64L);
+                cellRepeats = std::clamp(numberIn(part.attribute("number-columns-repeated"), 1), 1L, 64L);
                 const auto found = styles.cells.find(part.attribute("style-name"));
                 cellShade = found == styles.cells.end() ? std::string() : found->second.background;
             } else if (inParagraph == 0 && (is(part, "p") || is(part, "h"))) {
@@ -470,7 +455,7 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
                 } else if (!hidden && is(part, "s")) {
                     builder.append(
                         paragraph,
-                        std::string(static_cast<std::size_t>(std::clamp(number(part.attribute("c"), 1), 1L, 1000L)),
+                        std::string(static_cast<std::size_t>(std::clamp(numberIn(part.attribute("c"), 1), 1L, 1000L)),
                                     ' '),
                         look);
                 } else if (!hidden && is(part, "tab")) {
