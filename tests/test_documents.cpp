@@ -144,6 +144,15 @@ TEST(DocxNumbering, LabelsCountedFromTheDefinitions) {
          "<w:style w:type=\"paragraph\" w:styleId=\"Option\"><w:basedOn w:val=\"Question\"/><w:pPr><w:numPr>"
          "<w:ilvl w:val=\"1\"/></w:numPr></w:pPr></w:style>",
          {"1) Q", "  a. x", " plain", "2) R"}},
+        {"a style's list without a level takes the level that names the style",
+         "<w:abstractNum w:abstractNumId=\"0\">" + docxLevel(0, "decimal", "%1.") +
+             "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/><w:pStyle "
+             "w:val=\"ListNumber2\"/><w:lvlText w:val=\"%2)\"/></w:lvl></w:abstractNum>" +
+             docxNum(1, 0),
+         numbered("Q", 1) + docxParagraph(docxRun("x"), "<w:pStyle w:val=\"ListNumber2\"/>"),
+         "<w:style w:type=\"paragraph\" w:styleId=\"ListNumber2\"><w:pPr><w:numPr><w:numId w:val=\"1\"/>"
+         "</w:numPr></w:pPr></w:style>",
+         {"1. Q", "  a) x"}},
         {"letters past z repeat, as Word counts",
          "<w:abstractNum w:abstractNumId=\"0\">" + docxLevel(0, "lowerLetter", "%1.", 26) + "</w:abstractNum>" +
              docxNum(1, 0),

@@ -171,6 +171,7 @@ struct Level {
     std::string text;  // "%1.", "%1.%2)", or the bullet
     long start = 1;
     bool legal = false;  // the numbers of every level in digits
+    std::string style;   // the paragraph style this level belongs to
 };
 
 struct Numbering {
@@ -180,6 +181,17 @@ struct Numbering {
         std::array<std::optional<long>, kLevels> starts;
     };
     std::map<std::string, Num> nums;
+
+    // The level of list `numId` that belongs to paragraph style `style`, as a style's list names no level.
+    std::optional<int> levelOfStyle(const std::string& numId, const std::string& style) const {
+        const auto num = nums.find(numId);
+        if (num == nums.end()) return std::nullopt;
+        const auto abstract = abstracts.find(num->second.abstract);
+        if (abstract == abstracts.end()) return std::nullopt;
+        for (int l = 0; l < kLevels; ++l)
+            if (abstract->second[static_cast<std::size_t>(l)].style == style) return l;
+        return std::nullopt;
+    }
 };
 
 Counting countingNamed(const std::string& name) {
@@ -216,6 +228,8 @@ std::expected<Numbering, std::string> numberingOf(const ZipArchive& zip, const s
                 level->text = part.attribute("val");
             } else if (level && is(part, "isLgl")) {
                 level->legal = on(part);
+            } else if (level && is(part, "pStyle")) {
+                level->style = part.attribute("val");
             } else if (is(part, "num")) {
                 num = &numbering.nums[part.attribute("numId")];
             } else if (num && is(part, "abstractNumId")) {
@@ -540,6 +554,7 @@ std::expected<Document, std::string> readDocxDocument(std::string_view bytes) {
                     if (numId.empty() && !s->numId.empty()) list = s->numId;
                     if (!level && s->level) at = s->level;
                 }
+                if (!at && numId.empty()) at = numbering->levelOfStyle(list, paragraphStyle);
                 if (!list.empty() && list != "0") {
                     paragraph.level = at.value_or(0);
                     paragraph.label = counter.label(list, paragraph.level);
