@@ -199,6 +199,10 @@ TEST(OdtNumbering, LabelsCountedFromTheListStyles) {
         "</text:list-style><text:list-style style:name=\"B\"><text:list-level-style-bullet text:level=\"1\" "
         "text:bullet-char=\"\xEE\x80\x80\"/><text:list-level-style-bullet text:level=\"2\" text:bullet-char=\"-\"/>"
         "</text:list-style>";
+    const std::string outline =
+        "<text:outline-style style:name=\"Outline\"><text:outline-level-style text:level=\"1\" style:num-format=\"1\" "
+        "style:num-prefix=\"Question \" style:num-suffix=\":\"/><text:outline-level-style text:level=\"2\" "
+        "style:num-format=\"1\" text:display-levels=\"2\"/></text:outline-style>";
     const auto sub = [](const std::string& items) {
         return "<text:list-item><text:list>" + items + "</text:list></text:list-item>";
     };
@@ -229,6 +233,10 @@ TEST(OdtNumbering, LabelsCountedFromTheListStyles) {
         {"bullets, a private symbol shown as a bullet",
          "<text:list text:style-name=\"B\">" + item("a") + sub(item("b")) + "</text:list>",
          {"\u2022 a", "  - b"}},
+        {"headings numbered by the outline style",
+         "<text:h text:outline-level=\"1\">A</text:h><text:h text:outline-level=\"2\">a</text:h>"
+         "<text:h text:outline-level=\"2\">b</text:h><text:p>text</text:p><text:h text:outline-level=\"1\">B</text:h>",
+         {"Question 1: A", "  1.1 a", "  1.2 b", " text", "Question 2: B"}},
         {"a list with no style of its own takes the paragraph style's",
          "<text:list><text:list-item><text:p text:style-name=\"Listed\">a</text:p></text:list-item></text:list>",
          {"(IV) a"}},
@@ -237,8 +245,9 @@ TEST(OdtNumbering, LabelsCountedFromTheListStyles) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(labelled(odt({c.body,
                                 {},
-                                styles + "<style:style style:name=\"Listed\" style:family=\"paragraph\" "
-                                         "style:list-style-name=\"R\"/>",
+                                styles + outline +
+                                    "<style:style style:name=\"Listed\" style:family=\"paragraph\" "
+                                    "style:list-style-name=\"R\"/>",
                                 {},
                                 {},
                                 {}})),

@@ -91,6 +91,13 @@ struct Styles {
     TextProps defaults;
     std::map<std::string, Style> paragraphs, texts, cells;
     std::map<std::string, ListStyle> lists;
+    ListStyle outline = unnumbered();  // the numbering of headings by their outline level
+
+    static ListStyle unnumbered() {
+        ListStyle none;
+        for (ListLevel& level : none) level.counting = Counting::None;
+        return none;
+    }
 
     std::map<std::string, Style>* family(const std::string& name) {
         if (name == "paragraph") return &paragraphs;
@@ -159,17 +166,17 @@ public:
                 if (m_defaults) readTextProps(part, m_styles.defaults);
             } else if ((is(part, "paragraph-properties") || is(part, "table-cell-properties")) && m_style) {
                 m_style->background = colourOf(part.attribute("background-color"), "FFFFFF");
-            } else if (is(part, "list-style")) {
-                m_list = &m_styles.lists[part.attribute("name")];
-                *m_list = ListStyle{};
-            } else if (m_list && (is(part, "list-level-style-number") || is(part, "list-level-style-bullet") ||
-                                  is(part, "list-level-style-image"))) {
+            } else if (is(part, "list-style") || is(part, "outline-style")) {
+                m_list = is(part, "outline-style") ? &m_styles.outline : &m_styles.lists[part.attribute("name")];
+                *m_list = is(part, "outline-style") ? Styles::unnumbered() : ListStyle{};
+            } else if (m_list && (is(part, "list-level-style-number") || is(part, "outline-level-style") ||
+                                  is(part, "list-level-style-bullet") || is(part, "list-level-style-image"))) {
                 const long at = std::clamp(numberIn(part.attribute("level"), 1), 1L, long{kLevels}) - 1;
                 ListLevel& level = (*m_list)[static_cast<std::size_t>(at)];
                 level = ListLevel{};
                 level.prefix = part.attribute("num-prefix");
                 level.suffix = part.attribute("num-suffix");
-                if (is(part, "list-level-style-number")) {
+                if (is(part, "list-level-style-number") || is(part, "outline-level-style")) {
                     level.counting = countingOf(part.attribute("num-format"));
                     level.pairs = part.attribute("num-letter-sync") != "true";
                     level.start = std::clamp(numberIn(part.attribute("start-value"), 1), 0L, kLargestStart);
@@ -186,7 +193,7 @@ public:
                 m_style = nullptr;
                 m_defaults = false;
             }
-            if (is(part, "list-style")) m_list = nullptr;
+            if (is(part, "list-style") || is(part, "outline-style")) m_list = nullptr;
         }
         return true;
     }
@@ -335,6 +342,7 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
     StyleReader styleReader(styles);
     std::deque<Counts> allCounts;
     std::map<std::string, Counts*> listsById, lastByStyle;
+    Counts outlineCounts;
     std::vector<List> lists;
     std::vector<Item> items;
     int skip = 0;
@@ -446,6 +454,12 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
                         paragraph.label =
                             labelOf(style->second.data(), *lists.back().counts, level, items.back().start);
                     }
+                } else if (items.empty() && is(part, "h")) {
+                    const int level =
+                        static_cast<int>(std::clamp(numberIn(part.attribute("outline-level"), 1), 1L, long{kLevels})) -
+                        1;
+                    paragraph.level = level;
+                    paragraph.label = labelOf(styles.outline.data(), outlineCounts, level, std::nullopt);
                 }
             } else if (inParagraph > 0) {
                 ++inParagraph;
