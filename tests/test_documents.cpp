@@ -654,6 +654,11 @@ TEST(Documents, RefusedWithTheReason) {
          test::zipOf({{"mimetype", "application/vnd.oasis.opendocument.text"},
                       {"content.xml", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"boom\">]><x>&e;</x>"}}),
          "declares a document type"},
+        {"broken content types", true,
+         test::zipOf({{"[Content_Types].xml",
+                       "<Types></Type><Override PartName=\"/word/document.xml\" ContentType=\"application/"
+                       "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>"}}),
+         "the part [Content_Types].xml of the document is broken XML"},
         {"no main part", true,
          test::zipOf({{"[Content_Types].xml",
                        "<Types><Override PartName=\"/word/other.xml\" ContentType=\"application/"

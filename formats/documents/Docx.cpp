@@ -306,8 +306,8 @@ private:
     std::set<std::string> m_started;
 };
 
-// Where the package's main document is, from its content types.
-std::optional<std::string> mainPart(const ZipArchive& zip) {
+// Where the package's main document is, from its content types; empty when they name none.
+std::expected<std::string, std::string> mainPart(const ZipArchive& zip) {
     XmlPart part(zip, "[Content_Types].xml");
     while (part.next() != Token::Invalid) {
         if (!part.xml().isStartElement() || !is(part, "Override")) continue;
@@ -319,7 +319,8 @@ std::optional<std::string> mainPart(const ZipArchive& zip) {
             return name;
         }
     }
-    return std::nullopt;
+    if (!part.error().empty()) return std::unexpected(ofDocument(part.error()));
+    return std::string();
 }
 
 struct Related {
@@ -398,7 +399,8 @@ std::expected<Document, std::string> readDocxDocument(std::string_view bytes) {
     auto zip = ZipArchive::open(bytes);
     if (!zip) return std::unexpected(zip.error());
     const auto main = mainPart(*zip);
-    if (!main || !zip->has(*main))
+    if (!main) return std::unexpected(main.error());
+    if (!zip->has(*main))
         return std::unexpected(std::string("the document names its main part but does not hold it; is it damaged?"));
     const Related related = relationsOf(*zip, *main);
     auto styles = stylesOf(*zip, related.styles);
