@@ -374,6 +374,8 @@ TEST(DocxText, TabsBlanksBreaksAndWhatIsLeftOut) {
         "w:fldCharType=\"end\"/></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r><w:commentRangeStart w:id=\"0\"/>"
         "<w:hyperlink r:id=\"x\"><w:r><w:t>!</w:t></w:r></w:hyperlink><w:commentRangeEnd w:id=\"0\"/><w:r>"
         "<w:commentReference w:id=\"0\"/></w:r></w:p>"
+        "<w:p><w:ruby><w:rubyPr/><w:rt><w:r><w:t>kan</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>漢</w:t></w:r>"
+        "</w:rubyBase></w:ruby></w:p>"
         "<w:sdt><w:sdtPr><w:alias w:val=\"box\"/></w:sdtPr><w:sdtContent>" +
         docxParagraph(docxRun("in a content control")) + "</w:sdtContent></w:sdt>";
     const std::vector<std::pair<std::string, std::string>> others{
@@ -383,11 +385,11 @@ TEST(DocxText, TabsBlanksBreaksAndWhatIsLeftOut) {
         {"word/comments.xml", "<w:comments" + test::kDocxNamespaces + "><w:comment w:id=\"0\">" +
                                   docxParagraph(docxRun("COMMENT")) + "</w:comment></w:comments>"}};
     const Document d = docx({body, {}, {}, {}, others});
-    EXPECT_EQ(labelled(d), (std::vector<std::string>{" a b\nc-d", " kept inserted7!", " in a content control"}));
+    EXPECT_EQ(labelled(d), (std::vector<std::string>{" a b\nc-d", " kept inserted7!", " 漢", " in a content control"}));
     const auto ps = paragraphs(d);
-    ASSERT_EQ(ps.size(), 3u);
+    ASSERT_EQ(ps.size(), 4u);
     EXPECT_EQ(ps[0]->line, 1);
-    EXPECT_EQ(ps[2]->line, 3);
+    EXPECT_EQ(ps[3]->line, 4);
 }
 
 TEST(OdtText, BlanksBreaksAndWhatIsLeftOut) {
@@ -400,12 +402,14 @@ TEST(OdtText, BlanksBreaksAndWhatIsLeftOut) {
         "1</text:note-citation><text:note-body><text:p>NOTE</text:p></text:note-body></text:note><office:annotation>"
         "<text:p>COMMENT</text:p></office:annotation><text:a "
         "xlink:href=\"x\">!</text:a><text:soft-page-break/></text:p>"
+        "<text:p><text:ruby><text:ruby-base>漢</text:ruby-base><text:ruby-text>kan</text:ruby-text></text:ruby></"
+        "text:p>"
         "<text:section text:name=\"s\"><text:p>in a section</text:p></text:section>";
     const std::string masters =
         "<style:master-page style:name=\"Standard\"><style:header><text:p>HEADER</text:p></style:header>"
         "<style:footer><text:p>FOOTER</text:p></style:footer></style:master-page>";
     const Document d = odt({body, {}, {}, masters, {}, {}});
-    EXPECT_EQ(labelled(d), (std::vector<std::string>{" Title", " a   b c\nd e", " kept!", " in a section"}));
+    EXPECT_EQ(labelled(d), (std::vector<std::string>{" Title", " a   b c\nd e", " kept!", " 漢", " in a section"}));
 }
 
 // The texts of a row's cells, their paragraphs joined by '/'.
@@ -505,6 +509,10 @@ TEST(DocxNeeds, PicturesAndEquationsButNotLayout) {
          "an equation (Equation.3)", ""},
         {"a horizontal rule", "<w:p><w:r><w:pict><v:rect o:hr=\"t\" o:hralign=\"center\"/></w:pict></w:r></w:p>", "",
          ""},
+        {"a picture drawn as a rule",
+         "<w:p><w:r><w:pict><v:shape o:hr=\"t\"><v:imagedata r:id=\"rIdImg\"/></v:shape>"
+         "</w:pict></w:r></w:p>",
+         "", ""},
         {"an empty drawing frame",
          "<w:p><w:r><w:drawing><wp:anchor><a:graphic><a:graphicData/></a:graphic>"
          "</wp:anchor></w:drawing></w:r><w:r><w:t>text</w:t></w:r></w:p>",

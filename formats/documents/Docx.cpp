@@ -356,9 +356,10 @@ struct Graphic {
     std::string program;  // an embedded object's
     bool chart = false;
     bool control = false;
+    bool rule = false;  // a horizontal rule, drawn or a picture
 
     std::string needs() const {
-        if (control) return {};  // a form's button, copied from a web page
+        if (control || rule) return {};  // a form's button copied from a web page, a rule: layout
         if (object && program.starts_with("Equation")) return "an equation (" + program + ")";
         if (object && !program.empty()) return "an embedded object (" + program + ")";
         if (chart) return "a chart";
@@ -369,7 +370,8 @@ struct Graphic {
 
 // Elements whose content the page does not show as the body's text.
 bool leftOut(XmlPart& part) {
-    static constexpr std::array<const char*, 17> kNames{"del",
+    static constexpr std::array<const char*, 18> kNames{"del",
+                                                        "rt",
                                                         "moveFrom",
                                                         "Fallback",
                                                         "instrText",
@@ -463,6 +465,7 @@ std::expected<Document, std::string> readDocxDocument(std::string_view bytes) {
                 skip = 1;
             } else if (graphic.depth > 0) {
                 ++graphic.depth;
+                if (part.attribute("hr") == "t") graphic.rule = true;
                 if (is(part, "blip") || is(part, "imagedata")) {
                     const std::string id = part.attribute(is(part, "blip") ? "embed" : "id");
                     const auto found = related.targets.find(id);
@@ -476,7 +479,9 @@ std::expected<Document, std::string> readDocxDocument(std::string_view bytes) {
                     graphic.control = true;
                 }
             } else if (is(part, "drawing") || is(part, "pict") || is(part, "object")) {
-                graphic = Graphic{1, is(part, "object"), {}, {}, false, false};
+                graphic = Graphic{};
+                graphic.depth = 1;
+                graphic.object = is(part, "object");
             } else if (is(part, "tbl")) {
                 if (++tables == 1) firstRow = true;
             } else if (tables == 1 && is(part, "tr")) {

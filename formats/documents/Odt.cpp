@@ -261,7 +261,8 @@ std::string objectNamed(const Manifest& manifest, std::string href) {
 }
 
 bool leftOut(XmlPart& part) {
-    static constexpr std::array<const char*, 14> kNames{"tracked-changes",
+    static constexpr std::array<const char*, 15> kNames{"tracked-changes",
+                                                        "ruby-text",
                                                         "note",
                                                         "annotation",
                                                         "sequence-decls",
