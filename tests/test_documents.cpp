@@ -624,6 +624,10 @@ TEST(Documents, ToldApartByTheirContents) {
     const std::string odtBytes = odtOf({"<text:p>a</text:p>", {}, {}, {}, {}, {}});
     EXPECT_EQ(guessFormat(docxBytes).format, Format::Docx);
     EXPECT_EQ(guessFormat(odtBytes).format, Format::Odt);
+    EXPECT_EQ(reasonOf(guessFormat(docxBytes)), "it is a Word document");
+    EXPECT_EQ(reasonOf(guessFormat(odtBytes)), "it is an OpenDocument text");
+    EXPECT_EQ(reasonOf(guessFormat(test::zipOf({{"notes.txt", "x"}}))),
+              "it is a zip archive that holds neither a workbook nor a document");
     EXPECT_EQ(formatNamed("docx"), Format::Docx);
     EXPECT_EQ(formatNamed("odt"), Format::Odt);
     EXPECT_EQ(nameOf(Format::Odt), "odt");
