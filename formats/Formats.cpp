@@ -7,6 +7,7 @@
 #include "bank/Bank.h"
 #include "formats/Encoding.h"
 #include "formats/Texts.h"
+#include "formats/documents/List.h"
 #include "formats/sheets/Workbook.h"
 
 namespace kelvoran::formats {
@@ -26,11 +27,26 @@ constexpr std::array kNames{Named{Format::Text, "text"},
                             Named{Format::Mdb, "mdb"},
                             Named{Format::Xlsx, "xlsx"},
                             Named{Format::Ods, "ods"},
-                            Named{Format::Xls, "xls"}};
+                            Named{Format::Xls, "xls"},
+                            Named{Format::List, "list"}};
 
 bool isTextAnswerLine(std::string_view line) {
     line = trimBlanks(line);
     return line.size() >= 2 && (line[0] == '*' || line[0] == '-') && (line[1] == ' ' || line[1] == '\t');
+}
+
+// Runs of two or more "*" or "-" lines, as the text format gives a question's answers.
+std::size_t textAnswerRuns(std::string_view text) {
+    std::size_t runs = 0;
+    std::size_t run = 0;
+    for (const Line& l : splitLines(text)) {
+        if (isTextAnswerLine(l.text)) {
+            if (++run == 2) ++runs;
+        } else if (!trimBlanks(l.text).empty()) {
+            run = 0;
+        }
+    }
+    return runs;
 }
 
 bool looksLikeMoodleXml(std::string_view bytes) {
@@ -100,7 +116,16 @@ Guess guessFormat(std::string_view bytes, std::string_view encoding) {
         markers = markers || isTextAnswerLine(l.text);
     }
     const bool gift = looksLikeGift(text);
+    // Numbered questions with lettered options are a list, which reads answer lines and "*" marks
+    // too; the text format's "*" and "-" lines come four after a question, in runs.
+    const std::size_t listed = listQuestionsIn(text);
+    if (listed > 0 && listed >= textAnswerRuns(text)) {
+        aiken = false;
+        markers = false;
+    }
     std::vector<std::pair<Format, std::string_view>> candidates;
+    if (listed > 0 && !aiken && !markers)
+        candidates.emplace_back(Format::List, "it has numbered questions followed by lettered options");
     if (aiken) candidates.emplace_back(Format::Aiken, "it has \"ANSWER:\" lines");
     if (gift) candidates.emplace_back(Format::Gift, "it has answers in braces");
     if (markers) candidates.emplace_back(Format::Text, "it has answers marked \"*\" and \"-\"");
@@ -134,6 +159,8 @@ Reading readFormat(Format format, std::string_view bytes, const ReadOptions& opt
             return readGift(bytes);
         case Format::MoodleXml:
             return readMoodleXml(bytes);
+        case Format::List:
+            return readList(bytes);
         case Format::Xlsx:
             return readXlsx(bytes, options.sheet);
         case Format::Ods:
@@ -187,6 +214,7 @@ Written writeAs(Format format, const std::vector<Question>& questions) {
         case Format::Xlsx:
         case Format::Ods:
         case Format::Xls:
+        case Format::List:
             break;
     }
     throw std::logic_error("writeAs writes text, csv, aiken, gift or moodle-xml");

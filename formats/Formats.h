@@ -14,9 +14,9 @@
 
 namespace kelvoran::formats {
 
-enum class Format { Text, Csv, Aiken, Gift, MoodleXml, Sqlite, Mdb, Xlsx, Ods, Xls };
+enum class Format { Text, Csv, Aiken, Gift, MoodleXml, Sqlite, Mdb, Xlsx, Ods, Xls, List };
 
-// "text", "csv", "aiken", "gift", "moodle-xml", "sqlite", "mdb", "xlsx", "ods", "xls".
+// "text", "csv", "aiken", "gift", "moodle-xml", "sqlite", "mdb", "xlsx", "ods", "xls", "list".
 std::string_view nameOf(Format format);
 std::optional<Format> formatNamed(std::string_view name);
 bool isDatabase(Format format);
@@ -38,7 +38,8 @@ Reading readCsv(std::string_view bytes);
 Reading readAiken(std::string_view bytes);
 Reading readGift(std::string_view bytes);
 Reading readMoodleXml(std::string_view bytes);
-Reading readAs(Format format, std::string_view bytes);  // one of the five above, or a workbook
+// Typed questions, numbered and lettered as teachers write them (formats/documents/List.h).
+Reading readAs(Format format, std::string_view bytes);  // one of the five above, a list, or a workbook
 
 // How an input is read where its content leaves a choice.
 struct ReadOptions {
