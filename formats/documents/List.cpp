@@ -178,6 +178,7 @@ private:
 
     Draft* current() { return m_current ? &*m_items[*m_current].draft : nullptr; }
     Draft& start(long line);
+    Draft& fromPending(long line);
     void close() { m_current.reset(); }
     void addOption(Draft& d, const Paragraph& p, std::string_view text, std::size_t offset, const OptionMark* mark);
     void addOptions(Draft& d, const Paragraph& p, std::size_t from, const std::vector<OptionMark>& marks);
@@ -204,6 +205,17 @@ Draft& ListReader::start(long line) {
     m_current = m_items.size() - 1;
     Draft& d = *m_items.back().draft;
     d.line = line;
+    return d;
+}
+
+// An unnumbered question: the text above its first option.
+Draft& ListReader::fromPending(long line) {
+    Draft& d = start(m_pending.empty() ? line : m_pending.front()->line);
+    for (const Paragraph* p : m_pending) {
+        d.stem.emplace_back(trimmed(p->text()));
+        if (!p->needs.empty() && d.needs.empty()) d.needs = p->needs;
+    }
+    m_pending.clear();
     return d;
 }
 
@@ -327,6 +339,15 @@ void ListReader::paragraph(std::size_t index) {
         if (!t.empty()) m_keyMode = false;
     }
     if (!automatic && (t.empty() || isRule(t))) {
+        // A picture alone in its paragraph belongs to the question around it.
+        if (!p.needs.empty()) {
+            if (Draft* d = current(); d && !d->answered()) {
+                if (d->needs.empty()) d->needs = p.needs;
+            } else {
+                m_pending.push_back(&p);
+            }
+            return;
+        }
         m_pending.clear();
         return;
     }
@@ -390,9 +411,7 @@ void ListReader::paragraph(std::size_t index) {
         }
         if (!heads && (!d || d->answered() || !d->options.empty()) && !m_pending.empty() &&
             (!d || d->labelLevel < 0 || p.level > d->labelLevel || !d->options.empty())) {
-            Draft& n = start(m_pending.front()->line);
-            for (const Paragraph* s : m_pending) n.stem.emplace_back(trimmed(s->text()));
-            m_pending.clear();
+            Draft& n = fromPending(p.line);
             addOption(n, p, t, offset, nullptr);
             return;
         }
@@ -439,9 +458,7 @@ void ListReader::paragraph(std::size_t index) {
             }
         }
         if (first && !m->tight && (!d || d->answered() || !d->options.empty()) && !m_pending.empty()) {
-            Draft& n = start(m_pending.front()->line);
-            for (const Paragraph* s : m_pending) n.stem.emplace_back(trimmed(s->text()));
-            m_pending.clear();
+            Draft& n = fromPending(p.line);
             std::vector<OptionMark> marks{shifted(*m, offset)};
             for (const OptionMark& more : packedMarks(t, m->length, nullptr, false)) {
                 if (more.kind != m->kind) break;
@@ -507,9 +524,7 @@ void ListReader::paragraph(std::size_t index) {
             m_pending.push_back(&p);
             return;
         }
-        Draft& n = start(m_pending.empty() ? p.line : m_pending.front()->line);
-        for (const Paragraph* s : m_pending) n.stem.emplace_back(trimmed(s->text()));
-        m_pending.clear();
+        Draft& n = fromPending(p.line);
         n.stem.emplace_back(trimmed(t.substr(0, marks[0].origin)));
         d = &n;
     }
@@ -544,9 +559,7 @@ bool ListReader::optionsTable(const Table& t) {
     Draft* d = current();
     if (!d || d->answered()) {
         if (m_pending.empty()) return false;
-        d = &start(m_pending.front()->line);
-        for (const Paragraph* s : m_pending) d->stem.emplace_back(trimmed(s->text()));
-        m_pending.clear();
+        d = &fromPending(t.rows.front()->line);
     }
     // A list above the table was the question's own: its statements, numbered.
     for (const Option& o : d->options) {
