@@ -53,7 +53,8 @@ constexpr std::string_view kHelp =
     "           the same bank\n"
     "\n"
     "  --format F  the input's format for import and check: text, csv, aiken, gift,\n"
-    "              moodle-xml, sqlite, mdb, xlsx, ods or xls; without it the content decides\n"
+    "              moodle-xml, sqlite, mdb, xlsx, ods, xls or list (numbered questions\n"
+    "              typed as a list); without it the content decides\n"
     "  --encoding E  a text input's encoding (ISO-8859-2, CP850 ...); without it UTF-8,\n"
     "              UTF-16 with its mark, or else Windows-1252\n"
     "  --sheet S   the sheet of a workbook to read; without it the first\n"
@@ -184,7 +185,7 @@ std::expected<Loaded, int> load(const Options& o, bool quizChecks) {
                   << ")\n";
     } else {
         std::cerr << "kelvoran-bank: cannot tell the format of " << shown(o.input) << ": " << guess.reason
-                  << "; name it with --format text, csv, aiken, gift, moodle-xml, sqlite, mdb, xlsx, ods or xls\n";
+                  << "; name it with --format text, csv, aiken, gift, moodle-xml, sqlite, mdb, xlsx, ods, xls or list\n";
         return std::unexpected(2);
     }
     Loaded loaded;
