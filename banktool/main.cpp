@@ -148,7 +148,7 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
     if (o.command == Command::Export && o.strict) return std::unexpected("--strict is for import and check");
     if (o.command == Command::Export) {
         if (!o.format) return std::unexpected("export needs --format text, csv, aiken, gift or moodle-xml");
-        if (isDatabase(*o.format) || isWorkbook(*o.format))
+        if (isDatabase(*o.format) || isWorkbook(*o.format) || isDocument(*o.format))
             return std::unexpected("export writes text, csv, aiken, gift or moodle-xml, not " +
                                    std::string(nameOf(*o.format)));
     }

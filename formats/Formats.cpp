@@ -28,6 +28,8 @@ constexpr std::array kNames{Named{Format::Text, "text"},
                             Named{Format::Xlsx, "xlsx"},
                             Named{Format::Ods, "ods"},
                             Named{Format::Xls, "xls"},
+                            Named{Format::Docx, "docx"},
+                            Named{Format::Odt, "odt"},
                             Named{Format::List, "list"}};
 
 bool isTextAnswerLine(std::string_view line) {
@@ -73,6 +75,7 @@ std::optional<Format> formatNamed(std::string_view name) {
 
 bool isDatabase(Format format) { return format == Format::Sqlite || format == Format::Mdb; }
 bool isWorkbook(Format format) { return format == Format::Xlsx || format == Format::Ods || format == Format::Xls; }
+bool isDocument(Format format) { return format == Format::Docx || format == Format::Odt; }
 
 Guess guessFormat(std::string_view bytes, std::string_view encoding) {
     switch (bank::sniff(bytes.substr(0, bank::kHeaderBytes))) {
@@ -92,8 +95,12 @@ Guess guessFormat(std::string_view bytes, std::string_view encoding) {
             return {Format::Ods, "it is an OpenDocument spreadsheet"};
         case Container::CompoundFile:
             return {Format::Xls, "it is a compound file, as Excel 97-2003 workbooks are"};
+        case Container::Docx:
+            return {Format::Docx, "it is a Word document"};
+        case Container::Odt:
+            return {Format::Odt, "it is an OpenDocument text"};
         case Container::Zip:
-            return {std::nullopt, "it is a zip archive that holds no workbook"};
+            return {std::nullopt, "it is a zip archive that holds neither a workbook nor a document"};
         case Container::None:
             break;
     }
@@ -167,6 +174,10 @@ Reading readFormat(Format format, std::string_view bytes, const ReadOptions& opt
             return readOds(bytes, options.sheet);
         case Format::Xls:
             return readXls(bytes, options.sheet);
+        case Format::Docx:
+            return readDocx(bytes);
+        case Format::Odt:
+            return readOdt(bytes);
         case Format::Sqlite:
         case Format::Mdb:
             break;
@@ -182,10 +193,11 @@ Reading readAs(Format format, std::string_view bytes, const ReadOptions& options
     Reading out;
     if (!options.sheet.empty() && !isWorkbook(format))
         out.warning(0, "--sheet names a sheet of a workbook; " + std::string(nameOf(format)) + " has none");
-    if (!options.encoding.empty() && (format == Format::MoodleXml || isWorkbook(format)))
+    const bool ownEncoding = format == Format::MoodleXml || isWorkbook(format) || isDocument(format);
+    if (!options.encoding.empty() && ownEncoding)
         out.warning(0, "--encoding is not used: " + std::string(nameOf(format)) + " says its own encoding");
     Reading read;
-    if (format == Format::MoodleXml || isWorkbook(format) || isDatabase(format)) {
+    if (ownEncoding || isDatabase(format)) {
         read = readFormat(format, bytes, options);
     } else if (auto decoded = decodeText(bytes, options.encoding); !decoded) {
         read.problems.push_back(std::move(decoded.error()));
@@ -214,6 +226,8 @@ Written writeAs(Format format, const std::vector<Question>& questions) {
         case Format::Xlsx:
         case Format::Ods:
         case Format::Xls:
+        case Format::Docx:
+        case Format::Odt:
         case Format::List:
             break;
     }

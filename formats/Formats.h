@@ -14,13 +14,15 @@
 
 namespace kelvoran::formats {
 
-enum class Format { Text, Csv, Aiken, Gift, MoodleXml, Sqlite, Mdb, Xlsx, Ods, Xls, List };
+enum class Format { Text, Csv, Aiken, Gift, MoodleXml, Sqlite, Mdb, Xlsx, Ods, Xls, Docx, Odt, List };
 
-// "text", "csv", "aiken", "gift", "moodle-xml", "sqlite", "mdb", "xlsx", "ods", "xls", "list".
+// "text", "csv", "aiken", "gift", "moodle-xml", "sqlite", "mdb", "xlsx", "ods", "xls", "docx", "odt",
+// "list".
 std::string_view nameOf(Format format);
 std::optional<Format> formatNamed(std::string_view name);
 bool isDatabase(Format format);
 bool isWorkbook(Format format);
+bool isDocument(Format format);  // a word processor's: .docx, .odt
 
 // What the content says the format is, and why; no format when it cannot tell (with the reason).
 struct Guess {
@@ -49,6 +51,10 @@ struct ReadOptions {
 // Any format but a database: a text file first made UTF-8 (Moodle XML, which names its own
 // encoding, is given its bytes as they are), a workbook's sheet by its name.
 Reading readAs(Format format, std::string_view bytes, const ReadOptions& options);
+
+// Word-processor documents: their paragraphs and tables, read for questions typed in them.
+Reading readDocx(std::string_view bytes);
+Reading readOdt(std::string_view bytes);
 
 // Workbooks: the rows of one sheet (the first, or the one named), read as CSV's rows are. The
 // reading's place is the sheet's name, its lines the sheet's row numbers.
