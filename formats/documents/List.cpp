@@ -73,6 +73,14 @@ std::set<std::string> sharedLooks(const std::vector<Span>& spans) {
     return shared.value_or(std::set<std::string>{});
 }
 
+// "c) text *": where the text ends before a "*" after a blank that marks the option right.
+std::optional<std::size_t> beforeStar(std::string_view t) {
+    if (t.size() < 2 || t.back() != '*') return std::nullopt;
+    const std::string_view rest = t.substr(0, t.size() - 1);
+    if (rest.ends_with(' ') || rest.ends_with('\t') || rest.ends_with("\xC2\xA0")) return rest.size();
+    return std::nullopt;
+}
+
 struct Option {
     std::vector<Span> mark;  // a letter typed by hand, with its look
     std::vector<Span> text;
@@ -84,20 +92,11 @@ struct Option {
     bool automatic = false;
 
     std::string plain() const {
-        std::string t(trimmed(textOf(text)));
-        // "c) text *": the mark after the text.
-        if (t.size() >= 2 && t.back() == '*' && (t[t.size() - 2] == ' ' || t[t.size() - 2] == '\t')) {
-            t.pop_back();
-            t = std::string(trimmed(t));
-        } else if (t == "*") {
-            t.clear();
-        }
-        return t;
+        const std::string t(trimmed(textOf(text)));
+        if (const auto before = beforeStar(t)) return std::string(trimmed(std::string_view(t).substr(0, *before)));
+        return t == "*" ? std::string() : t;
     }
-    bool starredAfter() const {
-        const std::string_view t = trimmed(textOf(text));
-        return t.size() >= 2 && t.back() == '*' && (t[t.size() - 2] == ' ' || t[t.size() - 2] == '\t');
-    }
+    bool starredAfter() const { return beforeStar(trimmed(textOf(text))).has_value(); }
 };
 
 struct Draft {
@@ -111,7 +110,9 @@ struct Draft {
     std::optional<std::pair<std::string, long>> answer;            // an answer line's value and line
     std::vector<std::pair<std::vector<std::string>, long>> keyed;  // answer key entries naming it
     std::string needs;
-    bool lettered = false;  // its options have letters, typed or numbered
+    bool lettered = false;    // its options have letters, typed or numbered
+    int statements = 0;       // numbered statements in its stem ("1. ...", "2. ..."), above its options
+    bool listedStem = false;  // a label alone ("QUESTION 1") took an automatic item as its text
 
     bool answered() const { return answer.has_value(); }
 };
@@ -185,6 +186,7 @@ private:
     std::vector<OptionMark> packedMarks(std::string_view text, std::size_t from, const Draft* d, bool inStem) const;
     bool questionBelow(std::size_t index) const;
     bool optionFollows(std::size_t index, const Draft& d) const;
+    bool statementsAbove(std::size_t index, int number) const;
     void finish();
     void resolve(Draft& d, bool anyMark);
     std::optional<int> named(const Draft& d, std::string_view value) const;
@@ -323,6 +325,25 @@ bool ListReader::optionFollows(std::size_t index, const Draft& d) const {
     return false;
 }
 
+// Whether the paragraphs from `index`, numbered `number`, `number` + 1 ... by hand, are statements
+// of a question's stem: options follow them (a table, or an option lettered "a").
+bool ListReader::statementsAbove(std::size_t index, int number) const {
+    for (std::size_t k = index; k < m_entries.size(); ++k) {
+        if (!m_entries[k].paragraph) return true;
+        const Paragraph& p = *m_entries[k].paragraph;
+        const std::string text = p.text();
+        const std::string_view t = trimmed(text);
+        if (t.empty() && p.label.empty()) continue;
+        if (!p.label.empty()) return false;
+        if (const auto m = optionMark(t); m && (m->kind != OptionMark::Kind::Letter || letterContinues({}, m->letter)))
+            return true;
+        const auto label = questionLabel(t);
+        if (!label || label->number != std::to_string(number)) return false;
+        ++number;
+    }
+    return false;
+}
+
 void ListReader::paragraph(std::size_t index) {
     const Paragraph& p = *m_entries[index].paragraph;
     const std::string full = p.text();
@@ -382,7 +403,9 @@ void ListReader::paragraph(std::size_t index) {
                 from = label->length;
             }
         } else {
+            if (t.empty()) return;  // an empty item is no text
             d->labelLevel = p.level;
+            d->listedStem = true;
         }
         if (from != std::string_view::npos) {
             d->labelOnly = false;
@@ -400,6 +423,13 @@ void ListReader::paragraph(std::size_t index) {
     }
 
     if (automatic) {
+        if (t.empty() && p.needs.empty()) return;  // an empty item is no question and no option
+        // Under "QUESTION 1", the items of one list are the question's text until its options.
+        if (d && d->listedStem && d->options.empty() && !d->answered() && p.level == d->labelLevel &&
+            !questionBelow(index)) {
+            d->stem.emplace_back(t);
+            return;
+        }
         if (d && !d->answered() && d->labelLevel >= 0 && p.level > d->labelLevel) {
             addOption(*d, p, t, offset, nullptr);
             return;
@@ -492,6 +522,13 @@ void ListReader::paragraph(std::size_t index) {
     }
 
     if (const auto label = questionLabel(t)) {
+        // "1. ...", "2. ..." under a question's text, above its options: statements it asks about.
+        if (d && !d->labelOnly && d->options.empty() && !d->answered() &&
+            label->number == std::to_string(d->statements + 1) && statementsAbove(index, d->statements + 1)) {
+            d->stem.emplace_back(t);
+            ++d->statements;
+            return;
+        }
         Draft& n = start(p.line);
         n.numbered = true;
         n.number = label->number;
@@ -626,6 +663,24 @@ void ListReader::table(const Table& t) {
                       "the table here is not read: its first row reads as no header of a question table, as it "
                       "lacks " +
                           readHeader(head).missing);
+        return;
+    }
+    // A table in a question's text (its data) is kept as lines, a row a line.
+    if (Draft* d = current(); d && d->options.empty() && !d->answered()) {
+        for (const TableRow* row : t.rows) {
+            std::string line;
+            for (const auto& cell : row->cells) {
+                const std::string text = cellText(cell);
+                if (text.empty()) continue;
+                if (!line.empty()) line += " | ";
+                line += text;
+            }
+            if (!line.empty()) d->stem.push_back(std::move(line));
+            for (const auto& cell : row->cells)
+                for (const Paragraph& p : cell)
+                    if (!p.needs.empty() && d->needs.empty()) d->needs = p.needs;
+        }
+        d->labelOnly = false;
         return;
     }
     // Any other table holds paragraphs in its cells, read in order.
