@@ -372,7 +372,8 @@ void ListReader::paragraph(std::size_t index) {
         m_pending.clear();
         return;
     }
-    if (const auto a = answerLine(t)) {
+    // An answer line is typed; an item of an automatic list is a question or an option.
+    if (const auto a = automatic ? std::nullopt : answerLine(t)) {
         if (a->value.empty() || a->key) {
             m_keyMode = true;
             for (const KeyEntry& e : keyEntries(a->value)) m_key.push_back({e, p.line});

@@ -335,9 +335,15 @@ std::optional<AnswerLine> answerLine(std::string_view text) {
             // A word alone opens an answer key; "Key" alone, or "Answers" as a heading, too.
             return AnswerLine{{}, true};
         }
-        // Without a separator the value is one token: "Answer the questions below" is no answer.
-        if (!separated && value.find(' ') != std::string_view::npos) return std::nullopt;
-        if (!separated && word.size() < 4) return std::nullopt;
+        // Without a separator the value is a letter: "Answer B", but not "Answer the questions
+        // below" or an option that reads "Answer A1".
+        if (!separated) {
+            std::string_view letter = value;
+            while (!letter.empty() && (letter.back() == '.' || letter.back() == ')')) letter.remove_suffix(1);
+            if (letter.starts_with('(')) letter.remove_prefix(1);
+            const auto length = singleLetterAt(letter, 0);
+            if (word.size() < 4 || !length || *length != letter.size()) return std::nullopt;
+        }
         // The value keeps its own letter case for matching an option's text.
         const std::string_view original = trimmed(text);
         AnswerLine a{std::string(original.substr(static_cast<std::size_t>(value.data() - f.data()), value.size())),
