@@ -174,7 +174,7 @@ private:
     void paragraph(std::size_t index);
     void table(const Table& t);
     bool optionsTable(const Table& t);
-    void questionTable(const Table& t, const Layout& layout);
+    void questionTable(const Table& t);
     bool headerLike(const Table& t) const;
 
     Draft* current() { return m_current ? &*m_items[*m_current].draft : nullptr; }
@@ -634,7 +634,7 @@ bool ListReader::optionsTable(const Table& t) {
     return true;
 }
 
-void ListReader::questionTable(const Table& t, const Layout&) {
+void ListReader::questionTable(const Table& t) {
     close();
     m_pending.clear();
     m_items.push_back({std::nullopt, {}});
@@ -652,8 +652,9 @@ void ListReader::table(const Table& t) {
     m_keyMode = false;
     std::vector<std::string> head;
     for (const auto& c : t.rows.front()->cells) head.push_back(cellText(c));
-    if (const HeaderReading h = readHeader(head); h.layout) {
-        questionTable(t, *h.layout);
+    const HeaderReading header = readHeader(head);
+    if (header.layout) {
+        questionTable(t);
         return;
     }
     if (optionsTable(t)) return;
@@ -663,7 +664,7 @@ void ListReader::table(const Table& t) {
         m_out.warning(t.rows.front()->line,
                       "the table here is not read: its first row reads as no header of a question table, as it "
                       "lacks " +
-                          readHeader(head).missing);
+                          header.missing);
         return;
     }
     // A table in a question's text (its data) is kept as lines, a row a line.
@@ -870,14 +871,14 @@ void ListReader::resolve(Draft& d, bool anyMark) {
 
 void ListReader::finish() {
     // The answer key: each entry names a question by its number, the last of that number above it.
-    std::map<std::string, std::vector<long>> named;
+    std::map<std::string, std::vector<Draft*>> byNumber;
+    for (Item& item : m_items)
+        if (item.draft && item.draft->numbered) byNumber[item.draft->number].push_back(&*item.draft);
     for (const KeyLine& k : m_key) {
         Draft* target = nullptr;
-        for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
-            if (it->draft && it->draft->numbered && it->draft->number == k.entry.number && it->draft->line < k.line) {
-                target = &*it->draft;
-                break;
-            }
+        if (const auto found = byNumber.find(k.entry.number); found != byNumber.end())
+            for (Draft* d : found->second)
+                if (d->line < k.line) target = d;
         if (!target) {
             m_out.skip(k.line, {}, "answer key entry with no question",
                        "the answer key names question " + k.entry.number + ", which the file does not number");
