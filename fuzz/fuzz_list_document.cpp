@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Document document;
     long line = 0;
+    bool utf8 = true;  // the document's texts, without the bytes that say what each line is
     for (const Line& l : splitLines(bytes)) {
         ++line;
         if (l.text.empty()) {
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const auto code = static_cast<unsigned char>(l.text[0]);
         const std::string_view text = l.text.substr(1);
+        utf8 = utf8 && !firstBadUtf8(text);
         if ((code & 3) < 2) {
             document.blocks.push_back({Block::Kind::Paragraph, paragraphOf(text, code, line), {}});
             continue;
@@ -91,7 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fault("a skipped question has no kind to count by or no line");
     }
     if (r.hasErrors()) return 0;
-    const bool utf8 = !firstBadUtf8(bytes).has_value();
     for (const Question& q : r.questions) {
         if (!answerIndex(q.correct)) fault("a question read without error has no right answer");
         if (q.line < 1 || q.line > line) fault("a question starts outside the document");
