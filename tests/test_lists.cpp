@@ -161,6 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "3. Three?\na) alpha\nb) beta\nc) gamma\nd) delta\n\nAnswer Key\n1. C\n2-A\n3) b\n",
                  {{"One?", kAbcd, "2"}, {"Two?", kAbcd, "0"}, {"Three?", kAbcd, "1"}},
                  {}},
+        TextCase{"an_answer_key_with_no_heading",
+                 "1. One?\na) alpha\nb) beta\nc) gamma\nd) delta\n2. Two?\na) alpha\nb) beta\nc) gamma\nd) delta\n"
+                 "\n1. d\n2. b\n",
+                 {{"One?", kAbcd, "3"}, {"Two?", kAbcd, "1"}},
+                 {}},
         TextCase{"an_answer_key_by_option_numbers_packed_on_a_line",
                  "1. One?\na) alpha\nb) beta\nc) gamma\nd) delta\n2. Two?\na) alpha\nb) beta\nc) gamma\nd) delta\n"
                  "Ans:\n1-4 2-1\n",

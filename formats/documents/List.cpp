@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "formats/Texts.h"
 #include "formats/documents/ListWords.h"
@@ -186,7 +187,7 @@ private:
     std::vector<OptionMark> packedMarks(std::string_view text, std::size_t from, const Draft* d, bool inStem) const;
     bool questionBelow(std::size_t index) const;
     bool optionFollows(std::size_t index, const Draft& d) const;
-    bool statementsAbove(std::size_t index, int number) const;
+    bool statementsAbove(std::size_t index, int number);
     void finish();
     void resolve(Draft& d, bool anyMark);
     std::optional<int> named(const Draft& d, std::string_view value) const;
@@ -200,6 +201,7 @@ private:
     std::vector<const Paragraph*> m_pending;  // text that may be the stem of an unnumbered question
     bool m_keyMode = false;
     std::vector<KeyLine> m_key;
+    std::size_t m_statementsUntil = 0;  // where the last run of statements found above options ends
 };
 
 Draft& ListReader::start(long line) {
@@ -327,20 +329,24 @@ bool ListReader::optionFollows(std::size_t index, const Draft& d) const {
 
 // Whether the paragraphs from `index`, numbered `number`, `number` + 1 ... by hand, are statements
 // of a question's stem: options follow them (a table, or an option lettered "a").
-bool ListReader::statementsAbove(std::size_t index, int number) const {
+bool ListReader::statementsAbove(std::size_t index, int number) {
+    // The statements of a run already found to stand above options are not looked through again.
+    if (index < m_statementsUntil) return true;
     for (std::size_t k = index; k < m_entries.size(); ++k) {
+        m_statementsUntil = k;
         if (!m_entries[k].paragraph) return true;
         const Paragraph& p = *m_entries[k].paragraph;
         const std::string text = p.text();
         const std::string_view t = trimmed(text);
         if (t.empty() && p.label.empty()) continue;
-        if (!p.label.empty()) return false;
+        if (!p.label.empty()) break;
         if (const auto m = optionMark(t); m && (m->kind != OptionMark::Kind::Letter || letterContinues({}, m->letter)))
             return true;
         const auto label = questionLabel(t);
-        if (!label || label->number != std::to_string(number)) return false;
+        if (!label || label->number != std::to_string(number)) break;
         ++number;
     }
+    m_statementsUntil = 0;
     return false;
 }
 
@@ -691,9 +697,11 @@ void ListReader::table(const Table& t) {
         for (const auto& cell : row->cells)
             for (const Paragraph& p : cell) inner.push_back({&p, {}});
     std::vector<Entry> outer = std::move(m_entries);
+    const std::size_t statementsUntil = std::exchange(m_statementsUntil, 0);
     m_entries = std::move(inner);
     for (std::size_t i = 0; i < m_entries.size(); ++i) paragraph(i);
     m_entries = std::move(outer);
+    m_statementsUntil = statementsUntil;
 }
 
 std::optional<int> ListReader::named(const Draft& d, std::string_view value) const {
