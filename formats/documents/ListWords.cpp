@@ -394,7 +394,7 @@ std::vector<KeyEntry> keyEntries(std::string_view text) {
     const auto number = [&](std::size_t at, std::string& out) -> std::optional<std::size_t> {
         const std::size_t start = at;
         while (at < f.size() && isDigit(f[at])) ++at;
-        if (at == start || at - start > 5) return std::nullopt;
+        if (at == start || at - start > 6) return std::nullopt;
         out = f.substr(start, at - start);
         at = skipBlanks(f, at);
         for (std::string_view sep : {".", ")", "-", "–", ":", "="}) {
