@@ -156,8 +156,77 @@ bool endsAsQuestion(const std::vector<std::string>& stem) {
     return false;
 }
 
+// A table header's cell as a name: folded, its blanks made one, apostrophes made one kind.
+std::string headerName(std::string_view cell) {
+    std::string name;
+    bool blank = false;
+    const std::string f = folded(trimmed(cell));
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const std::string_view rest = std::string_view(f).substr(i);
+        if (f[i] == ' ' || f[i] == '\t' || f[i] == '\n' || f[i] == '\r') {
+            blank = !name.empty();
+            continue;
+        }
+        if (blank) name += ' ';
+        blank = false;
+        bool apostrophe = false;
+        for (std::string_view mark : {"\xE2\x80\x99", "\xE2\x80\x98", "\xCA\xBB", "\xCA\xBC", "`"}) {
+            if (rest.starts_with(mark)) {
+                name += '\'';
+                i += mark.size() - 1;
+                apostrophe = true;
+                break;
+            }
+        }
+        if (!apostrophe) name += f[i];
+    }
+    while (!name.empty() && (name.back() == ':' || name.back() == ' ' || (name.back() >= '0' && name.back() <= '9')))
+        name.pop_back();
+    return name;
+}
+
+constexpr std::array<std::string_view, 10> kQuestionNames{"question", "savol", "вопрос",     "câu hỏi", "soru",
+                                                          "pregunta", "frage", "pertanyaan", "soal",    "сұрақ"};
+constexpr std::array<std::string_view, 13> kRightNames{
+    "correct answer", "right answer",     "to'g'ri javob",      "правильный ответ", "верный ответ",
+    "đáp án đúng",    "doğru cevap",      "respuesta correcta", "bonne réponse",    "richtige antwort",
+    "jawaban benar",  "resposta correta", "дұрыс жауап"};
+constexpr std::array<std::string_view, 16> kOtherNames{
+    "wrong answer",     "incorrect answer", "distractor",           "other answer",
+    "qo'shimcha javob", "noto'g'ri javob",  "неправильный ответ",   "другой ответ",
+    "đáp án sai",       "yanlış cevap",     "respuesta incorrecta", "mauvaise réponse",
+    "falsche antwort",  "jawaban salah",    "resposta errada",      "қате жауап"};
+
 std::string countOf(std::size_t n, std::string_view what) {
     return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+}
+
+// A table that gives each question's right answer in a column of its own and the three others in
+// columns of theirs, as test makers lay them out ("Savol | To'g'ri javob | Qo'shimcha javob ...",
+// "Question | Correct answer | Wrong answer ..."): the columns of each, by their names.
+struct RightAndOthers {
+    int question = -1;
+    int right = -1;
+    std::vector<int> others;
+};
+
+std::optional<RightAndOthers> rightAndOthers(const std::vector<std::string>& head) {
+    RightAndOthers layout;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        std::string name = headerName(head[i]);
+        const int column = static_cast<int>(i);
+        if (std::ranges::find(kQuestionNames, name) != kQuestionNames.end()) {
+            if (layout.question >= 0) return std::nullopt;
+            layout.question = column;
+        } else if (std::ranges::find(kRightNames, name) != kRightNames.end()) {
+            if (layout.right >= 0) return std::nullopt;
+            layout.right = column;
+        } else if (std::ranges::find(kOtherNames, name) != kOtherNames.end()) {
+            layout.others.push_back(column);
+        }
+    }
+    if (layout.question < 0 || layout.right < 0 || layout.others.size() != 3) return std::nullopt;
+    return layout;
 }
 
 class ListReader {
@@ -175,7 +244,7 @@ private:
     void paragraph(std::size_t index);
     void table(const Table& t);
     bool optionsTable(const Table& t);
-    void questionTable(const Table& t);
+    void questionTable(const Table& t, int questionColumn, const std::optional<RightAndOthers>& rightFirst);
     bool headerLike(const Table& t) const;
 
     Draft* current() { return m_current ? &*m_items[*m_current].draft : nullptr; }
@@ -640,15 +709,40 @@ bool ListReader::optionsTable(const Table& t) {
     return true;
 }
 
-void ListReader::questionTable(const Table& t) {
+void ListReader::questionTable(const Table& t, int questionColumn, const std::optional<RightAndOthers>& rightFirst) {
     close();
     m_pending.clear();
     m_items.push_back({std::nullopt, {}});
     Reading& chunk = m_items.back().table;
     RowReader rows(chunk);
+    std::size_t placed = 0;
     for (const TableRow* row : t.rows) {
         std::vector<std::string> cells;
-        for (const auto& c : row->cells) cells.push_back(cellText(c));
+        for (const auto& c : row->cells) {
+            cells.push_back(cellText(c));
+            // An answer's cell broken over paragraphs by hand is one line; a question keeps its lines.
+            if (static_cast<int>(cells.size()) - 1 != questionColumn) std::ranges::replace(cells.back(), '\n', ' ');
+        }
+        if (rightFirst) {
+            // The quiz shows the answers in their places: the right one, which the table keeps
+            // apart, takes A, B, C and D in turn, the others the rest in their order.
+            const auto cell = [&](int column) {
+                return column >= 0 && static_cast<std::size_t>(column) < cells.size()
+                           ? cells[static_cast<std::size_t>(column)]
+                           : std::string();
+            };
+            std::vector<std::string> laid{"Question", "Answer 1", "Answer 2", "Answer 3", "Answer 4", "Correct"};
+            if (row != t.rows.front()) {
+                const std::size_t place = placed++ % 4;
+                laid = {cell(rightFirst->question)};
+                std::size_t other = 0;
+                for (std::size_t k = 0; k < 4; ++k)
+                    laid.push_back(k == place ? cell(rightFirst->right) : cell(rightFirst->others[other++]));
+                laid.push_back(cell(rightFirst->right).empty() ? std::string()
+                                                               : std::string(1, static_cast<char>('A' + place)));
+            }
+            cells = std::move(laid);
+        }
         rows.add(row->line, cells);
     }
     rows.finish();
@@ -660,7 +754,11 @@ void ListReader::table(const Table& t) {
     for (const auto& c : t.rows.front()->cells) head.push_back(cellText(c));
     const HeaderReading header = readHeader(head);
     if (header.layout) {
-        questionTable(t);
+        questionTable(t, header.layout->question, std::nullopt);
+        return;
+    }
+    if (const auto layout = rightAndOthers(head)) {
+        questionTable(t, layout->question, layout);
         return;
     }
     if (optionsTable(t)) return;
