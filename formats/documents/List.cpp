@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <map>
 #include <set>
 #include <utility>
@@ -83,8 +84,10 @@ std::optional<std::size_t> beforeStar(std::string_view t) {
 }
 
 struct Option {
-    std::vector<Span> mark;  // a letter typed by hand, with its look
-    std::vector<Span> text;
+    std::string mark;  // a letter typed by hand
+    std::string text;
+    // What its look may mark it by: the looks its whole letter has, and those of its whole text.
+    std::set<std::string> looks;
     std::string label;   // the label automatic numbering gives it
     std::string letter;  // a letter typed by hand, folded
     long line = 0;
@@ -93,11 +96,11 @@ struct Option {
     bool automatic = false;
 
     std::string plain() const {
-        const std::string t(trimmed(textOf(text)));
-        if (const auto before = beforeStar(t)) return std::string(trimmed(std::string_view(t).substr(0, *before)));
-        return t == "*" ? std::string() : t;
+        const std::string_view t = trimmed(text);
+        if (const auto before = beforeStar(t)) return std::string(trimmed(t.substr(0, *before)));
+        return t == "*" ? std::string() : std::string(t);
     }
-    bool starredAfter() const { return beforeStar(trimmed(textOf(text))).has_value(); }
+    bool starredAfter() const { return beforeStar(trimmed(text)).has_value(); }
 };
 
 struct Draft {
@@ -233,7 +236,9 @@ class ListReader {
 public:
     explicit ListReader(Reading& out) : m_out(out) {}
 
+    // A document read whole, or in parts one after the other, then finished.
     void read(const Document& document);
+    void finish();
 
 private:
     struct Entry {
@@ -257,7 +262,6 @@ private:
     bool questionBelow(std::size_t index) const;
     bool optionFollows(std::size_t index, const Draft& d) const;
     bool statementsAbove(std::size_t index, int number);
-    void finish();
     void resolve(Draft& d, bool anyMark);
     std::optional<int> named(const Draft& d, std::string_view value) const;
     std::vector<int> lookMarked(const Draft& d) const;
@@ -265,7 +269,7 @@ private:
 
     Reading& m_out;
     std::vector<Entry> m_entries;
-    std::vector<Item> m_items;
+    std::deque<Item> m_items;  // a deque: a long document's drafts are never moved
     std::optional<std::size_t> m_current;
     std::vector<const Paragraph*> m_pending;  // text that may be the stem of an unnumbered question
     bool m_keyMode = false;
@@ -299,14 +303,21 @@ void ListReader::addOption(Draft& d, const Paragraph& p, std::string_view text, 
     o.label = p.label;
     o.automatic = mark == nullptr;
     if (mark) {
-        o.mark = slice(p.spans, offset + mark->start, offset + mark->end);
-        o.text = slice(p.spans, offset + mark->length, offset + text.size());
+        const std::vector<Span> letter = slice(p.spans, offset + mark->start, offset + mark->end);
+        const std::vector<Span> rest = slice(p.spans, offset + mark->length, offset + text.size());
+        o.mark = textOf(letter);
+        o.text = textOf(rest);
+        o.looks = sharedLooks(rest);
+        const std::set<std::string> ofLetter = sharedLooks(letter);
+        o.looks.insert(ofLetter.begin(), ofLetter.end());
         o.letter = mark->letter;
         o.starred = mark->starred;
         o.kind = mark->kind;
         if (mark->kind == OptionMark::Kind::Letter) d.lettered = true;
     } else {
-        o.text = slice(p.spans, offset, offset + text.size());
+        const std::vector<Span> all = slice(p.spans, offset, offset + text.size());
+        o.text = textOf(all);
+        o.looks = sharedLooks(all);
         // A label of automatic numbering that is a letter: "a)", "A.".
         const auto labelMark = optionMark(p.label);
         if (labelMark && labelMark->kind == OptionMark::Kind::Letter && labelMark->length == p.label.size())
@@ -677,8 +688,8 @@ bool ListReader::optionsTable(const Table& t) {
     // A list above the table was the question's own: its statements, numbered.
     for (const Option& o : d->options) {
         std::string line = o.label.empty() ? "" : o.label + " ";
-        line += textOf(o.mark);
-        line += textOf(o.text);
+        line += o.mark;
+        line += o.text;
         d->stem.emplace_back(trimmed(line));
     }
     d->options.clear();
@@ -858,12 +869,7 @@ std::optional<int> ListReader::named(const Draft& d, std::string_view value) con
 // its text that no other option of the question has.
 std::vector<int> ListReader::lookMarked(const Draft& d) const {
     std::vector<std::set<std::string>> features;
-    for (const Option& o : d.options) {
-        std::set<std::string> f = sharedLooks(o.text);
-        const std::set<std::string> m = sharedLooks(o.mark);
-        f.insert(m.begin(), m.end());
-        features.push_back(std::move(f));
-    }
+    for (const Option& o : d.options) features.push_back(o.looks);
     std::vector<int> marked;
     for (std::size_t i = 0; i < features.size(); ++i) {
         const bool unique = std::ranges::any_of(features[i], [&](const std::string& feature) {
@@ -1021,6 +1027,7 @@ void ListReader::finish() {
         if (!item.draft) {
             for (Question& q : item.table.questions) m_out.questions.push_back(std::move(q));
             m_out.problems.insert(m_out.problems.end(), item.table.problems.begin(), item.table.problems.end());
+            item.table = Reading{};
             continue;
         }
         Draft& d = *item.draft;
@@ -1035,11 +1042,14 @@ void ListReader::finish() {
         // Text above options that nothing numbered is no question: a heading, an instruction.
         if (!d.numbered && !marked(d) && !d.lettered && !endsAsQuestion(d.stem)) continue;
         resolve(d, anyMark);
+        item.draft.reset();  // what it held is the question now
     }
     for (std::size_t i = 0; i < m_out.questions.size(); ++i) m_out.questions[i].qno = std::to_string(i + 1);
 }
 
 void ListReader::read(const Document& document) {
+    m_entries.clear();
+    m_statementsUntil = 0;
     for (std::size_t i = 0; i < document.blocks.size(); ++i) {
         const Block& b = document.blocks[i];
         if (b.kind == Block::Kind::Paragraph) {
@@ -1056,14 +1066,17 @@ void ListReader::read(const Document& document) {
             table(m_entries[i].table);
         }
     }
-    finish();
+    m_entries.clear();
+    m_pending.clear();
 }
 
 }  // namespace
 
 Reading readDocumentQuestions(const documents::Document& document) {
     Reading out;
-    ListReader(out).read(document);
+    ListReader reader(out);
+    reader.read(document);
+    reader.finish();
     return out;
 }
 
@@ -1073,14 +1086,27 @@ Reading readList(std::string_view utf8Text) {
         out.problems.push_back(std::move(*problem));
         return out;
     }
-    documents::Document document;
+    // The text is read in parts of a few thousand lines, each ending before a question that
+    // follows a blank line, so that a long list never sits in memory as paragraphs all at once.
+    constexpr std::size_t kPartLines = 4096;
+    ListReader reader(out);
+    documents::Document part;
+    bool afterBlank = false;
     for (const Line& l : splitLines(withoutBom(utf8Text))) {
+        const std::string_view t = trimmed(l.text);
+        if (part.blocks.size() >= kPartLines && afterBlank && !t.empty() && questionLabel(t)) {
+            reader.read(part);
+            part.blocks.clear();
+        }
+        afterBlank = t.empty();
         documents::Block b;
         b.paragraph.line = l.number;
         b.paragraph.spans.push_back({std::string(l.text), {}});
-        document.blocks.push_back(std::move(b));
+        part.blocks.push_back(std::move(b));
     }
-    return readDocumentQuestions(document);
+    reader.read(part);
+    reader.finish();
+    return out;
 }
 
 std::size_t listQuestionsIn(std::string_view utf8Text) {
