@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/Formats.h"
+#include "formats/Texts.h"
 #include "formats/documents/List.h"
 
 namespace kelvoran::formats {
@@ -230,6 +231,41 @@ TEST(Lists, SkipsAndAnswersNameTheirLines) {
     EXPECT_EQ(r.problems[1].line, 10);
     EXPECT_NE(r.problems[1].message.find("line 15"), std::string::npos) << r.problems[1].message;
     EXPECT_NE(r.problems[1].message.find("\"F\""), std::string::npos) << r.problems[1].message;
+}
+
+// A long list is read in parts; what it gives is what the whole of it gives as one document.
+TEST(Lists, ALongListReadsAsOneDocument) {
+    std::string text;
+    std::string key = "Answers\n";
+    Document whole;
+    for (int i = 1; i <= 1500; ++i) {
+        const std::string n = std::to_string(i);
+        text += n + ". Question " + n + "?\n";
+        if (i % 3 == 0) {
+            text += "Please note:\n\n";  // a blank inside a question, where no part may end
+        }
+        for (char c : std::string("abcd")) text += std::string(1, c) + ") option " + c + n + "\n";
+        text += i % 2 == 0 ? "Answer: " + std::string(1, static_cast<char>('a' + i % 4)) + "\n\n" : "\n";
+        if (i % 2 == 1) key += n + "-" + std::to_string(1 + i % 4) + "\n";
+    }
+    text += key;
+    long line = 0;
+    for (const Line& l : splitLines(text)) {
+        Block b;
+        b.paragraph.line = ++line;
+        b.paragraph.spans.push_back({std::string(l.text), {}});
+        whole.blocks.push_back(std::move(b));
+    }
+    const Reading inParts = readList(text);
+    const Reading asOne = readDocumentQuestions(whole);
+    EXPECT_GT(line, 8192);
+    ASSERT_EQ(inParts.questions.size(), 1500u) << problemsOf(inParts);
+    ASSERT_EQ(asOne.questions.size(), 1500u) << problemsOf(asOne);
+    for (std::size_t i = 0; i < 1500; ++i) {
+        EXPECT_TRUE(inParts.questions[i].sameRow(asOne.questions[i])) << i;
+        EXPECT_EQ(inParts.questions[i].correct, std::to_string((i + 1) % 4)) << i;
+    }
+    EXPECT_TRUE(inParts.problems.empty()) << problemsOf(inParts);
 }
 
 TEST(Lists, BytesThatAreNoTextAreOneError) {
