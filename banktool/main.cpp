@@ -184,8 +184,9 @@ std::expected<Loaded, int> load(const Options& o, bool quizChecks) {
         std::cerr << "kelvoran-bank: reading " << shown(o.input) << " as " << nameOf(format) << " (" << guess.reason
                   << ")\n";
     } else {
-        std::cerr << "kelvoran-bank: cannot tell the format of " << shown(o.input) << ": " << guess.reason
-                  << "; name it with --format text, csv, aiken, gift, moodle-xml, sqlite, mdb, xlsx, ods, xls or list\n";
+        std::cerr
+            << "kelvoran-bank: cannot tell the format of " << shown(o.input) << ": " << guess.reason
+            << "; name it with --format text, csv, aiken, gift, moodle-xml, sqlite, mdb, xlsx, ods, xls or list\n";
         return std::unexpected(2);
     }
     Loaded loaded;
