@@ -10,6 +10,7 @@
 #include "formats/Formats.h"
 #include "formats/Texts.h"
 #include "formats/documents/List.h"
+#include "formats/documents/ListWords.h"
 
 namespace kelvoran::formats {
 namespace {
@@ -196,6 +197,43 @@ INSTANTIATE_TEST_SUITE_P(
                  "Answer: b\n",
                  {{"Two?", kAbcd, "1"}},
                  {"question with no right answer"}}));
+
+// Marks read off a line, and prose that must not be taken for one.
+TEST(ListMarks, AreReadWhereTheyAreAndNotInProse) {
+    using namespace lists;
+    struct Mark {
+        const char* text;
+        bool question, option, answer;
+    };
+    for (const Mark& m : {
+             Mark{"1. Which?", true, false, false},
+             Mark{"Q.12) Which?", true, false, false},
+             Mark{"NO.3 Which?", true, false, false},
+             Mark{"Вопрос 4. Какой?", true, false, false},
+             Mark{"1.5 is a number", false, false, false},
+             Mark{"2024 was a year", false, false, false},
+             Mark{"Note: read carefully", false, false, false},
+             Mark{"No: not this one", false, false, false},
+             Mark{"b) beta", false, true, false},
+             Mark{"(C). gamma", false, true, false},
+             Mark{"*d) delta", false, true, false},
+             Mark{"e.g. this one", false, false, false},
+             Mark{"A.B. Smith wrote it", false, false, false},
+             Mark{"Answer: B", false, false, true},
+             Mark{"answer - option d", false, false, true},
+             Mark{"Answer the questions below.", false, false, false},
+             Mark{"Answers may vary", false, false, false},
+             Mark{"Correct the sentence: he go home", false, false, false},
+             Mark{"Keys to success", false, false, false},
+         }) {
+        SCOPED_TRACE(m.text);
+        EXPECT_EQ(questionLabel(m.text).has_value(), m.question);
+        const auto o = optionMark(m.text);  // "Q.12)": an option only where a Q is due
+        EXPECT_EQ(o.has_value() && !o->tight, m.option);
+        const auto a = answerLine(m.text);
+        EXPECT_EQ(a.has_value() && !a->value.empty(), m.answer);
+    }
+}
 
 // The two ways a file gives no bank, each said once for the whole file.
 TEST(Lists, AFileThatMarksNoRightAnswerSaysSoOnce) {
