@@ -256,11 +256,9 @@ void ListReader::paragraph(std::size_t index) {
             close();
             return;
         }
-        Draft* d = current();
-        if (d && !d->options.empty() && !d->answered()) {
+        // A question with no options keeps its answer line too, and is skipped as a fill-in.
+        if (Draft* d = current(); d && !d->answered()) {
             d->answer = {a->value, p.line};
-        } else if (d && d->options.empty() && !d->answered()) {
-            d->answer = {a->value, p.line};  // a question with no options: skipped as such
         } else {
             m_out.warning(p.line, "the answer line " + quoted(t) + " follows no question's options, and is not used");
         }
