@@ -127,9 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         TextCase{"options_packed_on_one_line",
                  "1. Where does Maven look first?\nA. Local B. Remote C. Maven Central D. Maven Local\nAnswer: D\n"
-                 "2. Pick one? a) alpha b) beta c) gamma d) delta\nans-c\n",
+                 "2. Pick one? a) alpha b) beta c) gamma d) delta\nans-c\n\nAnd this one, not numbered?\n"
+                 "A) alpha B) beta C) gamma D) delta\nAnswer: B\n",
                  {{"Where does Maven look first?", {"Local", "Remote", "Maven Central", "Maven Local"}, "3"},
-                  {"Pick one?", kAbcd, "2"}},
+                  {"Pick one?", kAbcd, "2"},
+                  {"And this one, not numbered?", kAbcd, "1"}},
                  {}},
         TextCase{"a_stem_over_several_lines_keeps_its_line_breaks",
                  "1. What does this print?\nint x = 5;\nprintf(\"%d\", x);\na) 5\nb) x\nc) nothing\nd) an error\n"

@@ -118,17 +118,9 @@ void ListReader::addOption(Draft& d, const Paragraph& p, std::string_view text, 
     d.options.push_back(std::move(o));
 }
 
-// Where more options begin in `text` past `from`: letters due one after the other ("A. Local
-// B. Remote"), or bullets. In a stem it takes three letters, or a bullet, to split it.
-std::vector<OptionMark> ListReader::packedMarks(std::string_view text, std::size_t from, const Draft* d,
-                                                bool inStem) const {
+std::vector<OptionMark> packedMarks(std::string_view text, std::size_t from, std::vector<std::string> letters,
+                                    std::optional<OptionMark::Kind> kind, bool inStem) {
     std::vector<OptionMark> marks;
-    std::vector<std::string> letters;
-    std::optional<OptionMark::Kind> kind;
-    if (d && !inStem) {
-        for (const Option& o : d->options) letters.push_back(o.letter);
-        if (!d->options.empty()) kind = d->options.back().kind;
-    }
     for (std::size_t i = from; i < text.size(); ++i) {
         if (i > 0 && text[i - 1] != ' ' && text[i - 1] != '\t' && !(i >= 2 && text.substr(i - 2, 2) == "\xC2\xA0"))
             continue;
@@ -285,7 +277,7 @@ void ListReader::paragraph(std::size_t index) {
         if (from != std::string_view::npos) {
             d->labelOnly = false;
             const std::string_view rest = t.substr(from);
-            const auto marks = packedMarks(rest, 0, nullptr, true);
+            const auto marks = packedMarks(rest, 0, {}, std::nullopt, true);
             d->stem.emplace_back(trimmed(rest.substr(0, marks.empty() ? rest.size() : marks[0].origin)));
             if (!p.needs.empty()) d->needs = p.needs;
             if (!marks.empty()) {
@@ -327,7 +319,7 @@ void ListReader::paragraph(std::size_t index) {
         for (char c : p.label)
             if (c >= '0' && c <= '9') n.number += c;
         if (n.number.empty()) n.number = folded(trimmed(p.label));
-        const auto marks = packedMarks(t, 0, nullptr, true);
+        const auto marks = packedMarks(t, 0, {}, std::nullopt, true);
         n.stem.emplace_back(trimmed(t.substr(0, marks.empty() ? t.size() : marks[0].origin)));
         n.labelOnly = n.stem.back().empty();
         if (!p.needs.empty()) n.needs = p.needs;
@@ -352,11 +344,8 @@ void ListReader::paragraph(std::size_t index) {
                                        (m->kind != OptionMark::Kind::Letter || letterContinues(letters, m->letter));
             if (due) {
                 std::vector<OptionMark> marks{shifted(*m, offset)};
-                Draft probe = *d;
-                probe.options.push_back({});
-                probe.options.back().letter = m->letter;
-                probe.options.back().kind = m->kind;
-                for (const OptionMark& more : packedMarks(t, m->length, &probe, false))
+                letters.push_back(m->letter);
+                for (const OptionMark& more : packedMarks(t, m->length, std::move(letters), m->kind, false))
                     marks.push_back(shifted(more, offset));
                 addOptions(*d, p, offset, marks);
                 return;
@@ -365,19 +354,9 @@ void ListReader::paragraph(std::size_t index) {
         if (first && !m->tight && (!d || d->answered() || !d->options.empty()) && !m_pending.empty()) {
             Draft& n = fromPending(p.line);
             std::vector<OptionMark> marks{shifted(*m, offset)};
-            for (const OptionMark& more : packedMarks(t, m->length, nullptr, false)) {
-                if (more.kind != m->kind) break;
+            for (const OptionMark& more : packedMarks(t, m->length, {m->letter}, m->kind, false))
                 marks.push_back(shifted(more, offset));
-            }
-            // The letters after the first must follow it.
-            std::vector<OptionMark> kept{marks[0]};
-            std::vector<std::string> letters{marks[0].letter};
-            for (std::size_t k = 1; k < marks.size(); ++k) {
-                if (marks[k].kind == OptionMark::Kind::Letter && !letterContinues(letters, marks[k].letter)) break;
-                letters.push_back(marks[k].letter);
-                kept.push_back(marks[k]);
-            }
-            addOptions(n, p, offset, kept);
+            addOptions(n, p, offset, marks);
             return;
         }
     }
@@ -408,7 +387,7 @@ void ListReader::paragraph(std::size_t index) {
         n.numbered = true;
         n.number = label->number;
         const std::string_view rest = t.substr(label->length);
-        const auto marks = packedMarks(rest, 0, nullptr, true);
+        const auto marks = packedMarks(rest, 0, {}, std::nullopt, true);
         n.stem.emplace_back(trimmed(rest.substr(0, marks.empty() ? rest.size() : marks[0].origin)));
         n.labelOnly = n.stem.back().empty() && marks.empty();
         if (!p.needs.empty()) n.needs = p.needs;
@@ -425,7 +404,7 @@ void ListReader::paragraph(std::size_t index) {
     if (d && !d->options.empty() && !d->answered() && optionFollows(index, *d)) return;
 
     // Text: more of a question's stem, or what may be the stem of the next.
-    const auto marks = packedMarks(t, 0, nullptr, true);
+    const auto marks = packedMarks(t, 0, {}, std::nullopt, true);
     if (d && d->options.empty() && !d->answered()) {
         d->stem.emplace_back(trimmed(t.substr(0, marks.empty() ? t.size() : marks[0].origin)));
         d->labelOnly = false;

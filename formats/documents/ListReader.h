@@ -104,6 +104,12 @@ struct RightAndOthers {
     std::vector<int> others;
 };
 
+// Where more options begin in `text` past `from`: letters due after `letters` one after the other
+// ("A. Local B. Remote"), or bullets, of the `kind` the options before them have. In a stem it
+// takes three letters, or a bullet, to split it.
+std::vector<OptionMark> packedMarks(std::string_view text, std::size_t from, std::vector<std::string> letters,
+                                    std::optional<OptionMark::Kind> kind, bool inStem);
+
 // The columns of a table of the right answer and three others, when its header names them.
 std::optional<RightAndOthers> rightAndOthers(const std::vector<std::string>& head);
 
@@ -133,7 +139,6 @@ private:
     void close() { m_current.reset(); }
     void addOption(Draft& d, const Paragraph& p, std::string_view text, std::size_t offset, const OptionMark* mark);
     void addOptions(Draft& d, const Paragraph& p, std::size_t from, const std::vector<OptionMark>& marks);
-    std::vector<OptionMark> packedMarks(std::string_view text, std::size_t from, const Draft* d, bool inStem) const;
     bool questionBelow(std::size_t index) const;
     bool optionFollows(std::size_t index, const Draft& d) const;
     bool statementsAbove(std::size_t index, int number);
