@@ -9,6 +9,7 @@
 #include "bank/Bank.h"
 #include "formats/Encoding.h"
 #include "formats/Texts.h"
+#include "formats/documents/List.h"
 #include "formats/sheets/Workbook.h"
 
 namespace kelvoran::formats {
@@ -32,7 +33,8 @@ constexpr std::array kNames{Named{Format::Text, "text", true},
                             Named{Format::Ods, "ods"},
                             Named{Format::Xls, "xls"},
                             Named{Format::Docx, "docx"},
-                            Named{Format::Odt, "odt"}};
+                            Named{Format::Odt, "odt"},
+                            Named{Format::List, "list", true}};
 
 // Each piece of evidence as the tool says it, and what the file is when its first bytes tell.
 struct Said {
@@ -53,6 +55,7 @@ constexpr std::array kSaid{
     Said{Evidence::AikenAnswers, "it has \"ANSWER:\" lines"},
     Said{Evidence::GiftBraces, "it has answers in braces"},
     Said{Evidence::TextMarkers, "it has answers marked \"*\" and \"-\""},
+    Said{Evidence::ListQuestions, "it has numbered questions followed by lettered options"},
     Said{Evidence::CsvRows, "its first lines are rows of as many fields"},
     Said{Evidence::ZipWithoutWorkbook, "it is a zip archive that holds neither a workbook nor a document"},
     Said{Evidence::NotText, "it is neither text nor a database this tool knows"},
@@ -76,6 +79,20 @@ constexpr std::array kContainers{Contained{Container::Xlsx, Format::Xlsx, Eviden
 bool isTextAnswerLine(std::string_view line) {
     line = trimBlanks(line);
     return line.size() >= 2 && (line[0] == '*' || line[0] == '-') && (line[1] == ' ' || line[1] == '\t');
+}
+
+// Runs of two or more "*" or "-" lines, as the text format gives a question's answers.
+std::size_t textAnswerRuns(std::string_view text) {
+    std::size_t runs = 0;
+    std::size_t run = 0;
+    for (const Line& l : splitLines(text)) {
+        if (isTextAnswerLine(l.text)) {
+            if (++run == 2) ++runs;
+        } else if (!trimBlanks(l.text).empty()) {
+            run = 0;
+        }
+    }
+    return runs;
 }
 
 bool looksLikeMoodleXml(std::string_view bytes) {
@@ -120,7 +137,17 @@ void tellText(std::string_view decoded, Guess& guess) {
     if (looksLikeCsvHeader(text)) return told(Format::Csv, Evidence::CsvHeader);
     const auto lines = splitLines(text);
     const TextSign* seen = nullptr;
+    // Numbered questions with lettered options are a list, which reads answer lines and "*" marks
+    // too; the text format's "*" and "-" lines come four after a question, in runs.
+    const std::size_t listed = listQuestionsIn(text);
+    const bool list = listed > 0 && listed >= textAnswerRuns(text);
+    static constexpr TextSign kList{Format::List, Evidence::ListQuestions, nullptr};
+    if (list) {
+        seen = &kList;
+        guess.candidates.push_back(Format::List);
+    }
     for (const TextSign& sign : kTextSigns) {
+        if (list && (sign.format == Format::Aiken || sign.format == Format::Text)) continue;
         if (!sign.seen(text, lines)) continue;
         seen = seen == nullptr ? &sign : seen;
         guess.candidates.push_back(sign.format);
@@ -217,6 +244,8 @@ Reading readFormat(Format format, std::string_view bytes, const ReadOptions& opt
             return readGift(bytes);
         case Format::MoodleXml:
             return readMoodleXml(bytes);
+        case Format::List:
+            return readList(bytes);
         case Format::Xlsx:
             return readXlsx(bytes, options.sheet);
         case Format::Ods:
@@ -302,6 +331,7 @@ Written writeAs(Format format, const std::vector<Question>& questions) {
         case Format::Xls:
         case Format::Docx:
         case Format::Odt:
+        case Format::List:
             break;
     }
     throw std::logic_error("writeAs writes text, csv, aiken, gift or moodle-xml");

@@ -15,9 +15,10 @@
 
 namespace kelvoran::formats {
 
-enum class Format { Text, Csv, Aiken, Gift, MoodleXml, Sqlite, Mdb, Xlsx, Ods, Xls, Docx, Odt };
+enum class Format { Text, Csv, Aiken, Gift, MoodleXml, Sqlite, Mdb, Xlsx, Ods, Xls, Docx, Odt, List };
 
-// "text", "csv", "aiken", "gift", "moodle-xml", "sqlite", "mdb", "xlsx", "ods", "xls", "docx", "odt".
+// "text", "csv", "aiken", "gift", "moodle-xml", "sqlite", "mdb", "xlsx", "ods", "xls", "docx", "odt",
+// "list".
 std::string_view nameOf(Format format);
 std::optional<Format> formatNamed(std::string_view name);
 bool isDatabase(Format format);
@@ -38,6 +39,7 @@ enum class Evidence {
     AikenAnswers,        // "ANSWER:" lines
     GiftBraces,          // answers in braces
     TextMarkers,         // answers marked "*" and "-"
+    ListQuestions,       // numbered questions followed by lettered options
     CsvRows,             // its first lines are rows of as many fields
     ZipWithoutWorkbook,  // no format: a zip archive that holds neither a workbook nor a document
     Undecodable,         // no format: its bytes are not text of the encoding they were read as
@@ -71,7 +73,8 @@ Reading readCsv(std::string_view bytes);
 Reading readAiken(std::string_view bytes);
 Reading readGift(std::string_view bytes);
 Reading readMoodleXml(std::string_view bytes);
-Reading readAs(Format format, std::string_view bytes);  // one of the five above, or a workbook
+// Typed questions, numbered and lettered as teachers write them (formats/documents/List.h).
+Reading readAs(Format format, std::string_view bytes);  // one of the five above, a list, or a workbook
 
 // How an input is read where its content leaves a choice.
 struct ReadOptions {
