@@ -579,8 +579,8 @@ TEST(Lists, AreToldApartFromTheTextAndAikenFormats) {
          }) {
         SCOPED_TRACE(s.name);
         const Guess g = guessFormat(s.text);
-        ASSERT_TRUE(g.format) << g.reason;
-        EXPECT_EQ(*g.format, s.format) << g.reason;
+        ASSERT_TRUE(g.format) << reasonOf(g);
+        EXPECT_EQ(*g.format, s.format) << reasonOf(g);
     }
 }
 
