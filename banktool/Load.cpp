@@ -40,9 +40,9 @@ std::expected<Loaded, int> load(const Source& source, bool quizChecks) {
         loaded.reading.problems.push_back(std::move(guess.decoded->error()));
         return loaded;
     } else {
-        std::cerr
-            << "kelvoran-bank: cannot tell the format of " << shown(source.input) << ": " << reasonOf(guess)
-            << "; name it with --format text, csv, aiken, gift, moodle-xml, sqlite, mdb, xlsx, ods, xls, docx, odt or list\n";
+        std::cerr << "kelvoran-bank: cannot tell the format of " << shown(source.input) << ": " << reasonOf(guess)
+                  << "; name it with --format text, csv, aiken, gift, moodle-xml, sqlite, mdb, xlsx, ods, xls, docx, "
+                     "odt or list\n";
         return std::unexpected(2);
     }
     if (isDatabase(format)) {
