@@ -69,11 +69,11 @@ struct ElementDesign {
     Pointer pointer = Pointer::Default;
     std::string_view recordSource = {};  // data control: table or view
     // For screen readers: a button's description is the text of this label; an announced label
-    // is told to them when it appears or shows a new text, as the texts of the labels that
-    // `announcement` names (blank-separated, in order), or as its own text when it names none.
+    // is told to them when it appears or shows a new text: its text, then the texts of the
+    // labels that `announcedWith` names (blank-separated, in order).
     std::string_view describedBy = {};
     bool announced = false;
-    std::string_view announcement = {};
+    std::string_view announcedWith = {};
     // A label that holds the keyboard focus while the button that had it is disabled, so that
     // a key cannot press another button meanwhile and a screen reader reads this label.
     bool holdsFocus = false;

@@ -40,14 +40,14 @@ constexpr std::array kQuizElements{
                   .fore = kWorkspace, .lineWidth = 4},
     ElementDesign{.kind = Kind::Label, .name = "lblQue", .left = 1680, .top = 1200, .width = 4980, .height = 885,
                   .font = kArial12Bold, .back = kWhite, .wrap = true, .field = "Question", .announced = true,
-                  .announcement = "Label1 lblQueno Label3 lblQue"},
+                  .announcedWith = "Label1 lblQueno Label3"},
     ElementDesign{.kind = Kind::Label, .name = "Label1", .caption = "Question", .left = 240, .top = 1320,
                   .width = 1215, .height = 255, .font = {"MS Sans Serif", 9.75, true}, .fore = kHighlight,
                   .align = Align::Right, .transparent = true},
     ElementDesign{.kind = Kind::Label, .name = "lblScores", .caption = "SCORE CARD", .visible = false,
                   .left = 2160, .top = 1560, .width = 2295, .height = 495,
                   .font = {"Arial Rounded MT Bold", 14.25, true}, .transparent = true, .announced = true,
-                  .announcement = "lblScores Label4 lblAttempt Label6 lblPassed Label7 lblFailed Label8 lblScore "
+                  .announcedWith = "Label4 lblAttempt Label6 lblPassed Label7 lblFailed Label8 lblScore "
                                   "lblTF"},
     ElementDesign{.kind = Kind::Shape, .name = "Shape2", .left = 480, .top = 1590, .width = 975, .height = 375,
                   .fore = Color::fromSystem(SystemColor::ActiveTitle)},

@@ -141,10 +141,11 @@ def main():
         passed = 0
         for k in range(1, 11):
             # The question with its number, as it appears; then the button that has the focus.
-            n = speech.expect("question %d with its number" % k, lambda said: re.fullmatch(
-                r"notification Question %d of 10 Which answer belongs to question (\d+)\?" % k, said))
+            n = speech.expect("question %d" % k, lambda said: re.fullmatch(
+                r"notification Which answer belongs to question (\d+)\?", said))
             row = int(n.group(1))
             print("ok: Orca said question %d: %r" % (k, n.group(0)), flush=True)
+            speech.says("Question %d of 10." % k)
             speech.says("A push button.")
             speech.says(answer(row, "A") + ".")
             # Right on odd questions, wrong on even ones; by letter keys in both cases.
@@ -156,14 +157,15 @@ def main():
             passed += right
         speech.says("notification " + WAITING)
         score = 10 * passed
-        speech.says("notification SCORE CARD Questions Attempted : 10 Passed %d Failed %d "
-                    "Pass Percentage (%%) %d Better than Mr. BONKIN!" % (passed, 10 - passed, score),
-                    timeout=6)
+        speech.says("notification SCORE CARD.", timeout=6)
+        speech.says("Questions Attempted : 10 Passed %d Failed %d Pass Percentage (%%) %d Better than Mr. BONKIN!"
+                    % (passed, 10 - passed, score))
         speech.says("More Quiz push button.")
 
         # Enter presses More Quiz; a new quiz speaks its first question again.
         key("Return")
-        speech.says("notification Question 1 of 10 " + question(1))
+        speech.says("notification " + question(1))
+        speech.says("Question 1 of 10.")
         speech.says("A push button.")
         # Exit asks; Yes shows the credits window, whose OK has the focus and ends the program.
         key("alt+x")

@@ -3,7 +3,8 @@
 """What a screen reader finds in the real window, read through the accessibility bus as a reader
 reads it: the windows are frames named by their titles; each answer button is named by its
 letter and described by its answer's text, for every question; each question, the note that the
-quiz is over and the score card are notifications shown as they appear, and each verdict takes
+quiz is over and the score card are notifications shown as they appear (described by the
+question's number, and by the card's counts and remark), and each verdict takes
 the focus; the labels that hold a row's number and its right answer are nowhere to be found.
 
 Usage (inside with-display.sh): reader.py PROGRAM
@@ -127,8 +128,11 @@ def main():
             def consistent():
                 shown = labels(app)
                 said = texts(app, pyatspi.ROLE_NOTIFICATION)
-                rows = [n for n in range(1, 11) if "Question %d of 10 %s" % (q, row(n)[0]) in said]
-                if str(q) not in shown or len(rows) != 1 or "Question %d of 10 %s" % (q, row(rows[0])[0]) not in told:
+                rows = [n for n in range(1, 11) if row(n)[0] in said]
+                if str(q) not in shown or len(rows) != 1 or row(rows[0])[0] not in told:
+                    return None
+                described = [n.description for n in walk(app) if n.name == row(rows[0])[0]]
+                if described != ["Question %d of 10" % q]:
                     return None
                 expected = [(x, row(rows[0])[1 + i]) for i, x in enumerate("ABCD")]
                 b = button(app, "A")
@@ -145,10 +149,13 @@ def main():
             click(app, "A")
             pump_until("the verdict focused", lambda: "CORRECT" in told[before:])
         print("ok: every question's buttons are described by its answers, every question is a notification "
-              "shown with its number, and every verdict takes the focus", flush=True)
+              "described by its number, and every verdict takes the focus", flush=True)
         pump_until("the waiting note shown", lambda: WAITING in told)
-        card = "SCORE CARD Questions Attempted : 10 Passed 10 Failed 0 Pass Percentage (%) 100"
-        pump_until("the score card shown", lambda: any(t.startswith(card) for t in told), timeout=6)
+        card = "Questions Attempted : 10 Passed 10 Failed 0 Pass Percentage (%) 100"
+        pump_until("the score card shown", lambda: "SCORE CARD" in told, timeout=6)
+        described = [n.description for n in walk(app) if n.name == "SCORE CARD"]
+        if len(described) != 1 or not described[0].startswith(card):
+            fail("the score card is described as %r" % described)
         pump_until("More Quiz focused", lambda: told[-1] == "More Quiz")
         print("ok: the waiting note and the score card are shown as notifications, and More Quiz has the focus",
               flush=True)

@@ -60,7 +60,10 @@ def texts(app, role):
 
 
 def labels(app):
-    return texts(app, pyatspi.ROLE_LABEL)
+    """The texts the window shows: its labels' and its notifications' (a label that readers are
+    told of when it appears), in tree order."""
+    return [n.name for n in walk(app)
+            if n.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_NOTIFICATION) and showing(n)]
 
 
 def button(app, name):

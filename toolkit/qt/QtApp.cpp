@@ -161,17 +161,11 @@ void QtApp::describeBy(const toolkit::Element& label) {
 void QtApp::announceLabel(const toolkit::Element& label) {
     auto* widget = dynamic_cast<LabelWidget*>(widgetOf(label));
     if (widget == nullptr) return;
-    const std::string_view names = label.design().announcement;
-    if (names.empty()) {
-        announce(*widget, captionText(label.caption()));
-        return;
-    }
-    // The texts of the labels named, each as it shows, blank ones left out.
+    // After its own text, the texts of the labels it names, each as it shows, blank ones left out.
     QStringList texts;
-    for (const auto part : names | std::views::split(' ')) {
+    for (const auto part : label.design().announcedWith | std::views::split(' ')) {
         const std::string_view name(part.begin(), part.end());
-        if (name.empty()) continue;
-        const toolkit::Element* element = label.form().find(name);
+        const toolkit::Element* element = name.empty() ? nullptr : label.form().find(name);
         if (element == nullptr) continue;
         const QString text = captionText(element->caption()).simplified();
         if (!text.isEmpty()) texts.append(text);

@@ -48,15 +48,22 @@ private:
     }
 };
 
-// A notification: Orca speaks its name when it appears.
+// A notification, named by the label's text as a label is, and described by the rest of its
+// announcement: Orca speaks both when it appears.
 class NotificationAccessible final : public QAccessibleWidget {
 public:
     explicit NotificationAccessible(LabelWidget* label) : QAccessibleWidget(label, QAccessible::Notification) {}
 
     QString text(QAccessible::Text t) const override {
-        if (t != QAccessible::Name) return QAccessibleWidget::text(t);
         const auto* label = static_cast<const LabelWidget*>(widget());
-        return label->announcement().isEmpty() ? label->text() : label->announcement();
+        switch (t) {
+            case QAccessible::Name:
+                return label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
+            case QAccessible::Description:
+                return label->announcement();
+            default:
+                return QAccessibleWidget::text(t);
+        }
     }
 };
 
@@ -100,9 +107,9 @@ void installReaderInterfaces() {
     (void)installed;
 }
 
-void announce(LabelWidget& label, const QString& text) {
-    label.setAnnouncement(text);
-    if (!label.isVisible() || text.trimmed().isEmpty()) return;
+void announce(LabelWidget& label, const QString& rest) {
+    label.setAnnouncement(rest);
+    if (!label.isVisible() || label.text().trimmed().isEmpty()) return;
     QAccessibleEvent event(&label, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&event);
 }

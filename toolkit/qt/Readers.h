@@ -3,9 +3,9 @@
 //
 // A form's window is a frame named by its title, whose children are its widgets less the labels
 // hidden from readers; such a label answers with no role, name or text. A notification label is
-// a notification to readers, named by its announcement; announcing it tells readers that it has
-// appeared, which is what Orca speaks (Orca 43 drops the name changes of labels). Every other
-// widget is as Qt makes it.
+// a notification to readers; announcing it tells readers that it has
+// appeared, which is what Orca speaks (Orca 43 drops the name changes of labels): its text, as its
+// name, then the rest of its announcement, as its description. Every other widget is as Qt makes it.
 #pragma once
 
 #include <QString>
@@ -16,7 +16,7 @@ class LabelWidget;
 
 // Installs the accessibility factory, once for the program.
 void installReaderInterfaces();
-// Tells readers that `label`, a notification, says `text` now.
-void announce(LabelWidget& label, const QString& text);
+// Tells readers that `label`, a notification, shows its text now, followed by `rest`.
+void announce(LabelWidget& label, const QString& rest);
 
 }  // namespace kelvoran::toolkit::qt

@@ -69,7 +69,7 @@ public:
     explicit LabelWidget(QWidget* parent);
 
     // What screen readers take the label for: a label showing its text, a notification that
-    // says `announcement()` when announced (see Readers.h), or nothing at all.
+    // says its text and then `announcement()` when announced (see Readers.h), or nothing at all.
     enum class ForReaders : std::uint8_t { Label, Notification, Hidden };
     void setForReaders(ForReaders what) { m_forReaders = what; }
     ForReaders forReaders() const { return m_forReaders; }
