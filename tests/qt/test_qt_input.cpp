@@ -123,6 +123,14 @@ TEST_F(QtBackend, ALetterKeyPressesItsButtonInEitherCaseWhereverTheFocusIs) {
     EXPECT_EQ(form.clicks["cmdFirst"], 5);
 }
 
+TEST_F(QtBackend, ALetterWhoseButtonUnloadsTheFormEndsThere) {
+    showActive();
+    form.onButton = [&](std::string_view) { form.unload(); };
+    QTest::keyClick(window(), Qt::Key_F);
+    EXPECT_FALSE(form.isLoaded());
+    EXPECT_EQ(form.clicks["cmdFirst"], 1);
+}
+
 TEST_F(QtBackend, AButtonDisabledWithTheFocusGetsItBackWhenEnabled) {
     showActive();
     auto& first = form.element<Button>("cmdFirst");

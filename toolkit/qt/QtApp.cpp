@@ -124,10 +124,12 @@ void QtApp::formLoaded(toolkit::Form& form) {
     window->onClose = [&form] { form.unload(); };
     // A letter key presses the button it belongs to, as a click does.
     window->onLetter = [this, &form](char letter) {
-        for (const auto& element : form.elements()) {
-            if (element->kind() != toolkit::Kind::Button || std::toupper(element->design().key) != letter) continue;
-            if (auto* button = qobject_cast<QPushButton*>(widgetOf(*element))) button->click();
-        }
+        QPushButton* pressed = nullptr;
+        for (const auto& element : form.elements())
+            if (element->kind() == toolkit::Kind::Button && std::toupper(element->design().key) == letter)
+                pressed = qobject_cast<QPushButton*>(widgetOf(*element));
+        // Last, as its handler may unload the form.
+        if (pressed != nullptr) pressed->click();
     };
     m_windows[&form] = window;
 

@@ -47,7 +47,10 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    if (!event->isAutoRepeat()) onLetter(char('A' + (key - Qt::Key_A)));
+    if (event->isAutoRepeat()) return;
+    // The button it presses may unload the form, and so clear onLetter meanwhile.
+    auto handler = onLetter;
+    handler(char('A' + (key - Qt::Key_A)));
 }
 
 void ButtonWidget::setFocusRingColor(QColor color) {
