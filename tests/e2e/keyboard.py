@@ -22,10 +22,15 @@ import subprocess
 import sys
 import tempfile
 
-import pyatspi
+import gi
 
-from screen import Picture, contrast, dark_desktop
-from window import application, fail, labels, showing, texts, wait_for, walk, window_shown
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+import pyatspi  # noqa: E402
+
+from screen import Picture, contrast, dark_desktop  # noqa: E402
+from window import application, fail, labels, showing, texts, wait_for, walk, window_shown  # noqa: E402
 
 PROGRAM, SHOTS = os.path.abspath(sys.argv[1]), sys.argv[2]
 DARK = "--dark" in sys.argv[3:]
@@ -50,8 +55,8 @@ def make_bank(path):
 
 
 def key(*names):
-    for name in names:
-        subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
+    """Types the keys one after the other, in one go."""
+    subprocess.run(["xdotool", "key", "--clearmodifiers"] + list(names), check=True)
 
 
 def focused(app):
@@ -67,13 +72,16 @@ def focused_is(app, role, name):
 
 
 def shown_question(app, k):
-    """The row shown as question k, once the window shows it with its buttons ready."""
+    """The row shown as question k, once the window shows it with its buttons ready. Read in the
+    order the window changes in reverse: once the buttons are enabled again, the number and the
+    question they follow stay until the next answer."""
+    buttons = [n for n in walk(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "D"]
+    if not buttons or not buttons[0].getState().contains(pyatspi.STATE_ENABLED) or str(k) not in labels(app):
+        return None
     for said in texts(app, pyatspi.ROLE_NOTIFICATION):
         m = re.fullmatch(r"Which answer belongs to question (\d+)\?", said)
-        if m and str(k) in labels(app):
-            buttons = [n for n in walk(app) if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "D"]
-            if buttons and buttons[0].getState().contains(pyatspi.STATE_ENABLED):
-                return int(m.group(1))
+        if m:
+            return int(m.group(1))
     return None
 
 
@@ -116,6 +124,21 @@ def main():
     env = dict(os.environ)
     if DARK:
         env.update(dark_desktop(work))
+    # Every object that takes the focus, as (role, name): a verdict has it for a second only, which
+    # a look at the window now and then could miss. Its name is read when the event is delivered,
+    # which on a slow machine may be after the verdict has been blanked.
+    took_focus = []
+    proc = None
+
+    def on_focus(event):
+        try:
+            if proc is not None and event.detail1 and event.source.get_process_id() == proc.pid:
+                took_focus.append((event.source.getRole(), event.source.get_name()))
+        except Exception:
+            pass
+
+    listener = Atspi.EventListener.new(on_focus)
+    listener.register("object:state-changed:focused")
     proc = subprocess.Popen([PROGRAM, bank], cwd=work, env=env)
     try:
         app = wait_for("the program on the accessibility bus", lambda: application(proc.pid))
@@ -130,20 +153,25 @@ def main():
             right = k % 2 == 1
             index = right_index(row) if right else (right_index(row) + 1) % 4
             letter = "ABCD"[index]
+            before = len(took_focus)
             way = k % 3
             if way == 0:
-                key(letter.lower())
+                keys = [letter.lower()]
             elif way == 1:
-                key(letter)
+                keys = [letter]
             else:
                 start = "ABCD".index(focused(app).name)
-                key(*(["Tab"] * (index - start) if index >= start else ["shift+Tab"] * (start - index)))
-                wait_for("%s focused" % letter, lambda: focused_is(app, pyatspi.ROLE_PUSH_BUTTON, letter))
-                key("Return")
+                keys = ["Tab"] * (index - start) if index >= start else ["shift+Tab"] * (start - index)
+                keys.append("Return")
             # Straight after the answer, while the verdict shows: nothing answers again.
-            key(letter.lower(), "ABCD"[(index + 1) % 4].lower(), "space", "Return")
+            key(*keys, letter.lower(), "ABCD"[(index + 1) % 4].lower(), "space", "Return")
             verdict = "CORRECT" if right else "WRONG"
-            wait_for("the verdict %s focused" % verdict, lambda: focused_is(app, pyatspi.ROLE_LABEL, verdict))
+            wait_for("the verdict %s focused" % verdict,
+                     lambda: [f for f in took_focus[before:] if f[0] == pyatspi.ROLE_LABEL])
+            focused_labels = [name for role, name in took_focus[before:] if role == pyatspi.ROLE_LABEL]
+            if focused_labels[0].strip() not in (verdict, ""):
+                fail("after answer %d (%r) the focus went to %r, not to the verdict %s: %r" % (
+                    k, keys, focused_labels[0], verdict, took_focus[before:]))
             right_answers += right
         print("ok: letters in either case and Enter answered, and the verdict took the focus", flush=True)
 
@@ -180,6 +208,7 @@ def main():
         proc.wait(timeout=10)
         print("ok: Enter pressed OK and the program ended", flush=True)
     finally:
+        listener.deregister("object:state-changed:focused")
         if proc.poll() is None:
             proc.kill()
             proc.wait()

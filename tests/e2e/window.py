@@ -7,6 +7,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def fail(message):
@@ -21,9 +22,16 @@ def shot(folder, name):
 
 
 def wait_for(what, test, timeout=10.0):
+    """Waits for test(), delivering meanwhile the accessibility bus's events to their listeners."""
     end = time.monotonic() + timeout
+    context = GLib.MainContext.default()
     while time.monotonic() < end:
-        value = test()
+        while context.iteration(False):
+            pass
+        try:
+            value = test()
+        except GLib.Error:
+            value = None  # an object went away while it was read: a window closing; look again
         if value:
             return value
         time.sleep(0.05)

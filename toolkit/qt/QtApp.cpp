@@ -214,16 +214,17 @@ void QtApp::formShown(toolkit::Form& form) {
                 m_context.get(), [this] { m_sound.start(); }, Qt::QueuedConnection);
         };
     }
+    // What a reader would have heard appear before the window was there, once it is the active
+    // window: readers listen to the active window, and Qt's bridge to them may not be up before.
+    if (!window->isVisible())
+        window->onFirstActivation = [this, &form] {
+            for (const auto& element : form.elements())
+                if (element->design().announced && element->visible()) announceLabel(*element);
+        };
     window->show();
     centre(window);  // again, now that the frame's size is known
     window->raise();
     window->activateWindow();
-    // What a reader would have heard appear before the window was there, once it is the active
-    // window: readers listen to the active window, and Qt's bridge to them may not be up before.
-    window->onFirstActivation = [this, &form] {
-        for (const auto& element : form.elements())
-            if (element->design().announced && element->visible()) announceLabel(*element);
-    };
     for (const auto& element : form.elements()) {
         const KindAdapter* kind = adapterFor(element->kind());
         if (kind != nullptr && kind->takesFocus && element->visible() && element->enabled()) {
