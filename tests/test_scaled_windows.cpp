@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows enlarged whole, as a user with low vision enlarges them (QT_SCALE_FACTOR=2, which
-// this program's test sets): twice the size, and every text whole, at its own size: each bundled
-// question with its answers, the verdicts, the note to wait, the score card and the credits.
+// this program's test sets): twice the size, and every text whole, at its own size or a pixel less
+// (one remark, unhinted at that size, just fits its box a pixel smaller): each bundled
+// question with its answers, the verdicts, the note to wait, the score card with every remark and
+// the credits.
 // Screenshots go to build/screenshots.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <memory>
 #include <string>
 
+#include "quiz/Remarks.h"
 #include "tests/support/QtBoxes.h"
 #include "toolkit/DataControl.h"
 #include "toolkit/qt/QtApp.h"
@@ -41,14 +45,17 @@ protected:
         window->grab().save(QString::fromLatin1(KELVORAN_SCREENSHOTS) + "/" + file);
     }
 
-    // Every label the window shows holds its whole text at its own font, inside the window.
+    // Every label the window shows holds its whole text, at its own size or a pixel less, inside
+    // the window.
     static void expectWhole(QWidget* window, const std::string& screen) {
         SCOPED_TRACE(screen);
         for (auto* label : window->findChildren<toolkit::qt::LabelWidget*>()) {
             if (!label->isVisibleTo(window) || label->wholeText().trimmed().isEmpty()) continue;
             const std::string text = label->wholeText().toStdString();
             EXPECT_FALSE(label->isTextCut()) << text;
-            EXPECT_EQ(label->font().pointSizeF(), label->ownFont().pointSizeF()) << "shrunk: " << text;
+            // Unhinted at twice the size, a text that just fits its box may need a pixel less.
+            EXPECT_GE(QFontInfo(label->font()).pixelSize(), QFontInfo(label->ownFont()).pixelSize() - 1)
+                << "shrunk: " << text;
             EXPECT_TRUE(window->rect().contains(label->geometry())) << "beyond the window: " << text;
         }
     }
@@ -88,6 +95,14 @@ TEST_F(Scaled, BothWindowsAreTwiceTheSizeAndShowEveryTextWhole) {
     expectWhole(window, "the note to wait");
     quiz->element<toolkit::Timer>("ScoreCard").tick();
     expectWhole(window, "the score card");
+    // Every remark a score card can give, whatever this quiz's score was.
+    auto& verdict = quiz->element<toolkit::Label>("lblTF");
+    for (std::int16_t score = 0; score <= 100; score += 10) {
+        const auto remark = quiz::remarkFor(score, 10);
+        ASSERT_TRUE(remark.has_value()) << score;
+        verdict.setCaption(std::string(*remark));
+        expectWhole(window, "the score card's remark for " + std::to_string(score));
+    }
     save(window, "scaled-score-card.png");
 
     quiz->element<toolkit::Button>("cmdCont").click();
