@@ -29,8 +29,8 @@ test_packages=(
   xvfb xauth xdotool imagemagick x11-utils dbus dbus-x11 pulseaudio pulseaudio-utils sox strace
   # the window soak: clicks, keys and _NET_WM_PING from Python
   python3-xlib
-  # reading the real window through the accessibility bus
-  python3 python3-pyatspi at-spi2-core
+  # reading the real window through the accessibility bus, and a screen reader speaking it
+  python3 python3-pyatspi at-spi2-core orca speech-dispatcher
   # the install: the freedesktop validators, the manual, the icons' sources, the Debian package
   desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev
   # the Debian source package and its checks; autopkgtest runs the package's own tests

@@ -36,7 +36,7 @@ TITLE = "Kelvoran 2003"
 # Places in the quiz window (in its own pixels) that lead no way out: the four answers, and
 # where More Quiz stands on the score card (during the questions the verdict lies there).
 SAFE_PLACES = [(112, 168, 33, 25), (112, 208, 33, 25), (112, 256, 33, 25), (112, 296, 33, 25), (272, 352, 81, 33)]
-KEYS = ["space", "Tab", "Return", "Escape", "y", "n", "a", "1", ("Alt_L", "x"), ("Alt_L", "F4"), ("Shift_L", "Tab")]
+KEYS = ["space", "Tab", "Return", "Escape", "y", "n", "a", "B", "c", "d", "1", ("Alt_L", "x"), ("Alt_L", "F4"), ("Shift_L", "Tab")]
 
 
 def start_xvfb(work):

@@ -3,13 +3,14 @@
 include(GoogleTest)
 
 # kelvoran_add_test(<name> SOURCES <file>... [LIBRARIES <target>...] [DEFINITIONS <NAME=value>...]
-#                   [DEPENDS <target>...] [QT])
+#                   [DEPENDS <target>...] [ENVIRONMENT <NAME=value>] [QT])
 # Links the test helpers of tests/support. QT runs the tests inside one QApplication on the
 # offscreen platform; the others get GoogleTest's own main. DEPENDS names what the build must
-# make before the tests can read it. Every test of these programs has the label "unit": it needs
-# no display, sound server or network, and the Debian package's build runs it (ctest -L unit).
+# make before the tests can read it; ENVIRONMENT, a variable the tests run with. Every test of
+# these programs has the label "unit": it needs no display, sound server or network, and the
+# Debian package's build runs it (ctest -L unit).
 function(kelvoran_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "QT" "" "SOURCES;LIBRARIES;DEFINITIONS;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "QT" "" "SOURCES;LIBRARIES;DEFINITIONS;DEPENDS;ENVIRONMENT")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "kelvoran_add_test(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -21,9 +22,21 @@ function(kelvoran_add_test name)
   endif()
   if(arg_QT)
     target_link_libraries(${name} PRIVATE kelvoran_qt_test_main Qt6::Test)
-    gtest_discover_tests(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS unit)
+    # The Qt tests' main picks the offscreen platform itself when the environment names none.
+    if(NOT arg_ENVIRONMENT)
+      set(arg_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  list(LENGTH arg_ENVIRONMENT variables)
+  if(variables GREATER 1)
+    # gtest_discover_tests takes each further item of a list for a property of its own.
+    message(FATAL_ERROR "kelvoran_add_test(${name}): ENVIRONMENT takes one NAME=value")
+  endif()
+  if(arg_ENVIRONMENT)
+    gtest_discover_tests(${name} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}" LABELS unit)
+  else()
     gtest_discover_tests(${name} PROPERTIES LABELS unit)
   endif()
 endfunction()

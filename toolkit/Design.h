@@ -69,9 +69,19 @@ struct ElementDesign {
     Pointer pointer = Pointer::Default;
     std::string_view recordSource = {};  // data control: table or view
     // For screen readers: a button's description is the text of this label; an announced label
-    // is told to them when it appears or shows a new text.
+    // is told to them when it appears or shows a new text: its text, then the texts of the
+    // labels that `announcedWith` names (blank-separated, in order).
     std::string_view describedBy = {};
     bool announced = false;
+    std::string_view announcedWith = {};
+    // A label that holds the keyboard focus while the button that had it is disabled, so that
+    // a key cannot press another button meanwhile and a screen reader reads this label.
+    bool holdsFocus = false;
+    // A label that holds data, never text to read: kept from screen readers and every other
+    // accessibility tool.
+    bool hiddenFromReaders = false;
+    // A button that this letter key presses too (in either case, without Alt or Ctrl); 0: none.
+    char key = 0;
 };
 
 struct FormDesign {

@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader finds in the real window, read through the accessibility bus as a reader
 reads it: the windows are frames named by their titles; each answer button is named by its
-letter and described by its answer's text, for every question; and the reader is told when a
-verdict, the note that the quiz is over and the score card appear.
+letter and described by its answer's text, for every question; each question, the note that the
+quiz is over and the score card are notifications shown as they appear (described by the
+question's number, and by the card's counts and remark), and each verdict takes
+the focus; the labels that hold a row's number and its right answer are nowhere to be found.
 
 Usage (inside with-display.sh): reader.py PROGRAM
 """
@@ -22,7 +24,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 
 import pyatspi  # noqa: E402
 
-from window import application, button, click, fail, labels, walk  # noqa: E402
+from window import application, button, click, fail, labels, texts, walk  # noqa: E402
 
 PROGRAM = os.path.abspath(sys.argv[1])
 WAITING = "You have attempted all questions, Please wait...."
@@ -32,16 +34,28 @@ def row(n):
     return ("Which answer belongs to question %d?" % n, ) + tuple("Answer %d%s" % (n, x) for x in "ABCD")
 
 
+# The rows' numbers and their right answer, which the window holds in hidden labels and which no
+# reader may find: numbers that no text of the window holds.
+def qno(n):
+    return 40 + n
+
+
+RIGHT = 0
+
+
 def make_bank(path):
     db = sqlite3.connect(path)
     db.execute("CREATE TABLE QA (Qno, Question, Answer0, Answer1, Answer2, Answer3, Correct)")
-    db.executemany("INSERT INTO QA VALUES (?, ?, ?, ?, ?, ?, 0)", [(n,) + row(n) for n in range(1, 11)])
+    db.executemany("INSERT INTO QA VALUES (?, ?, ?, ?, ?, ?, ?)",
+                   [(qno(n),) + row(n) + (RIGHT,) for n in range(1, 11)])
     db.commit()
     db.close()
 
 
-# The names announced: every accessible-name change the program sends, in order.
-announced = []
+# What a reader is told, in order: the name of each notification that shows, and of each object
+# that takes the focus; and every name the program sends at all.
+told = []
+names = []
 
 
 def pump_until(what, test, timeout=10.0):
@@ -84,16 +98,27 @@ def main():
     make_bank(bank)
     proc = None
 
-    def on_name(event):
+    def on_event(event):
         try:
-            if proc is not None and event.source.get_process_id() == proc.pid:
-                announced.append(event.source.get_name())
+            if proc is None or event.source.get_process_id() != proc.pid:
+                return
+            name = event.source.get_name()
+            names.append(name)
+            if event.type.startswith("object:state-changed:showing"):
+                if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                    told.append(name)
+            elif event.type.startswith("object:state-changed:focused"):
+                if event.detail1:
+                    told.append(name)
         except Exception:
             pass
 
     # Listening before the program starts, as a reader that is already running does.
-    listener = Atspi.EventListener.new(on_name)
-    listener.register("object:property-change:accessible-name")
+    events = ["object:property-change:accessible-name", "object:state-changed:showing",
+              "object:state-changed:focused"]
+    listener = Atspi.EventListener.new(on_event)
+    for e in events:
+        listener.register(e)
     proc = subprocess.Popen([PROGRAM, bank], cwd=work)
     try:
         app = pump_until("the program on the accessibility bus", lambda: application(proc.pid))
@@ -102,8 +127,12 @@ def main():
             # Question q shown, and each button described by its own answer of that question.
             def consistent():
                 shown = labels(app)
-                rows = [n for n in range(1, 11) if row(n)[0] in shown]
-                if str(q) not in shown or len(rows) != 1:
+                said = texts(app, pyatspi.ROLE_NOTIFICATION)
+                rows = [n for n in range(1, 11) if row(n)[0] in said]
+                if str(q) not in shown or len(rows) != 1 or row(rows[0])[0] not in told:
+                    return None
+                described = [n.description for n in walk(app) if n.name == row(rows[0])[0]]
+                if described != ["Question %d of 10" % q]:
                     return None
                 expected = [(x, row(rows[0])[1 + i]) for i, x in enumerate("ABCD")]
                 b = button(app, "A")
@@ -113,21 +142,34 @@ def main():
                        consistent)
             if q == 1:
                 print("the answer buttons as a reader finds them: %r" % descriptions(app), flush=True)
-            before = len(announced)
+                hidden = [n for n in walk(app) if n.name in (str(qno(1)), str(RIGHT))]
+                if hidden:
+                    fail("a hidden label is found: %r" % [(n.getRoleName(), n.name) for n in hidden])
+            before = len(told)
             click(app, "A")
-            pump_until("the verdict announced", lambda: "CORRECT" in announced[before:])
-        print("ok: every question's buttons are described by its answers, and every verdict is announced",
+            pump_until("the verdict focused", lambda: "CORRECT" in told[before:])
+        print("ok: every question's buttons are described by its answers, every question is a notification "
+              "described by its number, and every verdict takes the focus", flush=True)
+        pump_until("the waiting note shown", lambda: WAITING in told)
+        card = "Questions Attempted : 10 Passed 10 Failed 0 Pass Percentage (%) 100"
+        pump_until("the score card shown", lambda: "SCORE CARD" in told, timeout=6)
+        described = [n.description for n in walk(app) if n.name == "SCORE CARD"]
+        if len(described) != 1 or not described[0].startswith(card):
+            fail("the score card is described as %r" % described)
+        pump_until("More Quiz focused", lambda: told[-1] == "More Quiz")
+        print("ok: the waiting note and the score card are shown as notifications, and More Quiz has the focus",
               flush=True)
-        pump_until("the waiting note announced", lambda: WAITING in announced)
-        pump_until("the score card announced", lambda: "SCORE CARD" in announced, timeout=6)
-        print("ok: the waiting note and the score card are announced", flush=True)
+        leaked = [n for n in names if any(str(qno(k)) in (n or "") for k in range(1, 11))]
+        if leaked:
+            fail("a hidden label's text was sent to readers: %r" % leaked)
         click(app, "Quit")
         pump_until("the credits window", lambda: button(app, "OK"))
         check_frame(app, "Tarnwick Vevorodivo")
         click(app, "OK")
         proc.wait(timeout=10)
     finally:
-        listener.deregister("object:property-change:accessible-name")
+        for e in events:
+            listener.deregister(e)
         if proc.poll() is None:
             proc.kill()
             proc.wait()

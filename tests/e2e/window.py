@@ -7,6 +7,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def fail(message):
@@ -21,9 +22,16 @@ def shot(folder, name):
 
 
 def wait_for(what, test, timeout=10.0):
+    """Waits for test(), delivering meanwhile the accessibility bus's events to their listeners."""
     end = time.monotonic() + timeout
+    context = GLib.MainContext.default()
     while time.monotonic() < end:
-        value = test()
+        while context.iteration(False):
+            pass
+        try:
+            value = test()
+        except GLib.Error:
+            value = None  # an object went away while it was read: a window closing; look again
         if value:
             return value
         time.sleep(0.05)
@@ -60,7 +68,10 @@ def texts(app, role):
 
 
 def labels(app):
-    return texts(app, pyatspi.ROLE_LABEL)
+    """The texts the window shows: its labels' and its notifications' (a label that readers are
+    told of when it appears), in tree order."""
+    return [n.name for n in walk(app)
+            if n.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_NOTIFICATION) and showing(n)]
 
 
 def button(app, name):

@@ -63,7 +63,8 @@ inline constexpr ElementDesign kMainElements[] = {
      .left = 4800,
      .top = 1650,
      .width = 900,
-     .height = 375},
+     .height = 375,
+     .key = 'F'},
     // (220, 110) 120 x 25
     {.kind = Kind::Label,
      .name = "lblPlain",
@@ -127,7 +128,8 @@ inline constexpr ElementDesign kMainElements[] = {
      .height = 600,
      .font = kArial12Bold,
      .back = Color::fromRgb(0xFFFFFF),
-     .wrap = true},
+     .wrap = true,
+     .holdsFocus = true},
     // Its caption is set when the form binds, before the widgets exist.
     {.kind = Kind::Label,
      .name = "lblBound",
@@ -144,7 +146,8 @@ inline constexpr ElementDesign kMainElements[] = {
      .left = 4800,
      .top = 2400,
      .width = 900,
-     .height = 375},
+     .height = 375,
+     .key = 'H'},
     // (320, 200)
     {.kind = Kind::Button,
      .name = "cmdDisabled",
@@ -153,7 +156,8 @@ inline constexpr ElementDesign kMainElements[] = {
      .left = 4800,
      .top = 3000,
      .width = 900,
-     .height = 375},
+     .height = 375,
+     .key = 'D'},
     // (320, 240)
     {.kind = Kind::Button,
      .name = "cmdExit",

@@ -2,6 +2,8 @@
 // The design's colours on a dark desktop: what stands on a background the design fixes keeps the
 // light palette's colours; what the design leaves to the system follows the desktop.
 #include <QFrame>
+#include <optional>
+#include <vector>
 
 #include "tests/qt/Backend.h"
 #include "toolkit/qt/Palette.h"
@@ -114,6 +116,69 @@ TEST_F(QtBackend, OnADarkDesktopWhatTheDesignLeavesToTheSystemFollowsTheDesktop)
     const QImage image = app.windowOf(system)->grab().toImage();
     EXPECT_EQ(hex(image.pixel(100, 73)), "#302f2e");
     system.unload();
+}
+
+TEST(Contrast, IsWcagsRatio) {
+    using kelvoran::toolkit::qt::contrast;
+    EXPECT_DOUBLE_EQ(contrast(Qt::black, Qt::white), 21.0);
+    EXPECT_DOUBLE_EQ(contrast(Qt::white, Qt::white), 1.0);
+    EXPECT_NEAR(contrast(QColor("#808080"), Qt::white), 3.95, 0.01);
+    // The credits window's texts in the light desktop's highlight blue, on its lavender frame.
+    EXPECT_NEAR(contrast(QColor("#308cc6"), QColor("#c0c0ff")), 2.15, 0.01);
+}
+
+// The focused button's ring, on the white window and on the light-blue frame, with a light and a
+// dark desktop: from the first moment, 2 pixels wide at least, at least 3:1 against what lies
+// around the button; and only on the focused button.
+TEST_F(QtBackend, TheFocusedButtonShowsARingThatStandsOutFromWhatLiesAroundIt) {
+    using kelvoran::toolkit::qt::contrast;
+    struct Case {
+        const char* what;
+        const FormDesign& design;
+        const char* button;
+        QPoint beside;  // a pixel next to the button, outside it
+        bool dark;
+    };
+    for (const Case& c : {Case{"white window, light desktop", kMain, "cmdFirst", {330, 107}, false},
+                          Case{"white window, dark desktop", kMain, "cmdFirst", {330, 107}, true},
+                          Case{"light-blue frame, light desktop", kTool, "cmdOK", {454, 470}, false},
+                          Case{"light-blue frame, dark desktop", kTool, "cmdOK", {454, 470}, true}}) {
+        SCOPED_TRACE(c.what);
+        const std::optional<PaletteScope> scope =
+            c.dark ? std::optional<PaletteScope>(std::in_place, darkDesktop()) : std::nullopt;
+        TestForm shown{app, c.design};
+        shown.show();
+        QWidget* window = app.windowOf(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        auto* focused = qobject_cast<QPushButton*>(app.widgetOf(*shown.find(c.button)));
+        ASSERT_TRUE(focused->hasFocus());
+        const QImage image = window->grab().toImage();
+        const QColor around(image.pixel(c.beside));
+        const QRect box = focused->geometry();
+        // Both outer pixel rows and columns, all the way round but for the corners.
+        for (int inset = 0; inset < 2; ++inset) {
+            std::vector<QPoint> ring;
+            for (int x = box.left() + 2; x < box.right() - 1; ++x)
+                ring.insert(ring.end(), {{x, box.top() + inset}, {x, box.bottom() - inset}});
+            for (int y = box.top() + 2; y < box.bottom() - 1; ++y)
+                ring.insert(ring.end(), {{box.left() + inset, y}, {box.right() - inset, y}});
+            for (const QPoint& p : ring)
+                ASSERT_GE(contrast(QColor(image.pixel(p)), around), 3.0)
+                    << "inset " << inset << " at " << p.x() << "," << p.y() << ": " << hex(image.pixel(p)).toStdString()
+                    << " beside " << around.name().toStdString();
+        }
+        shown.unload();
+    }
+}
+
+TEST_F(QtBackend, AButtonWithoutTheFocusHasNoRing) {
+    showActive();
+    const QImage image = render();
+    const QRect focused = button("cmdFirst")->geometry();
+    const QRect other = button("cmdLast")->geometry();
+    const QRgb ring = image.pixel(focused.left(), focused.center().y());
+    EXPECT_NE(image.pixel(other.left(), other.center().y()), ring);
+    EXPECT_NE(image.pixel(other.left() + 1, other.center().y()), ring);
 }
 
 }  // namespace

@@ -30,6 +30,13 @@ public:
     QWidget* create(toolkit::Element& element, QWidget* window, WidgetEvents&) const override {
         const toolkit::ElementDesign& design = element.design();
         auto* label = new LabelWidget(window);
+        // Before anything asks what it is to readers: Qt keeps the first answer.
+        if (design.hiddenFromReaders)
+            label->setForReaders(LabelWidget::ForReaders::Hidden);
+        else if (design.announced)
+            label->setForReaders(LabelWidget::ForReaders::Notification);
+        // The focus waits here while a button is disabled; a click may put it here too, never Tab.
+        if (design.holdsFocus) label->setFocusPolicy(Qt::ClickFocus);
         // On a background the design fixes, text and border take the light palette's colours; a
         // single dark border, whatever colour the text has.
         const QPalette colours = paletteFor(element);
@@ -57,7 +64,8 @@ class ButtonAdapter final : public ElementAdapter {
 public:
     QWidget* create(toolkit::Element& element, QWidget* window, WidgetEvents& events) const override {
         const toolkit::ElementDesign& design = element.design();
-        auto* button = new QPushButton(captionText(element.caption()), window);
+        auto* button = new ButtonWidget(captionText(element.caption()), window);
+        button->setFocusRingColor(focusRingColor(element));
         button->setAutoDefault(false);
         button->setDefault(false);
         button->setFocusPolicy(Qt::StrongFocus);

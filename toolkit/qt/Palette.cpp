@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QPoint>
+#include <algorithm>
+#include <cmath>
 
 #include "toolkit/Form.h"
 
@@ -104,7 +106,7 @@ bool inside(QPoint point, const toolkit::ElementDesign& box) {
            point.y() < box.top + box.height;
 }
 
-// The colour the design gives to what lies beneath an element.
+// The colour the design gives to what lies beneath an element's text or lines.
 toolkit::Color backdropOf(const toolkit::Element& element) {
     const toolkit::ElementDesign& design = element.design();
     switch (element.kind()) {
@@ -119,16 +121,40 @@ toolkit::Color backdropOf(const toolkit::Element& element) {
         default:
             return {};
     }
-    // Frames lie beneath every other element; the last one in design order is on top.
-    const QPoint middle = middleOf(element);
-    toolkit::Color beneath = element.form().design().back;
-    for (const auto& other : element.form().elements())
-        if (other->kind() == toolkit::Kind::Frame && other.get() != &element && inside(middle, other->design()))
-            beneath = other->design().back;
-    return beneath;
+    return beneath(element);
+}
+
+// WCAG's relative luminance of a colour.
+double luminance(const QColor& color) {
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
 }
 
 }  // namespace
+
+toolkit::Color beneath(const toolkit::Element& element) {
+    // Frames lie beneath every other element; the last one in design order is on top.
+    const QPoint middle = middleOf(element);
+    toolkit::Color colour = element.form().design().back;
+    for (const auto& other : element.form().elements())
+        if (other->kind() == toolkit::Kind::Frame && other.get() != &element && inside(middle, other->design()))
+            colour = other->design().back;
+    return colour;
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor focusRingColor(const toolkit::Element& element) {
+    const QColor behind = colorOf(beneath(element), QPalette::Window);
+    // The desktop's highlight where it stands out enough, else black or white.
+    for (const QColor& ring : {QApplication::palette().color(QPalette::Highlight), QColor(Qt::black)})
+        if (contrast(ring, behind) >= kFocusRingContrast) return ring;
+    return Qt::white;
+}
 
 QPalette paletteFor(const toolkit::Element& element) {
     if (backdropOf(element).source == toolkit::Color::Source::Rgb) return lightPalette();

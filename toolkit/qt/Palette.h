@@ -29,4 +29,15 @@ QPalette lightPalette();
 // they take their colours from the light palette. Elsewhere they follow the desktop.
 QPalette paletteFor(const toolkit::Element& element);
 
+// The colour the design gives to what lies under an element: the frame beneath its middle, or
+// else its window's background.
+toolkit::Color beneath(const toolkit::Element& element);
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(const QColor& a, const QColor& b);
+// The least contrast of a focus ring against what lies around it (WCAG's non-text contrast).
+constexpr double kFocusRingContrast = 3.0;
+// The colour of a button's focus ring: the desktop's highlight, or where that stands out less
+// than kFocusRingContrast from what lies under the button, black or white.
+QColor focusRingColor(const toolkit::Element& element);
+
 }  // namespace kelvoran::toolkit::qt

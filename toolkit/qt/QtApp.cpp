@@ -2,21 +2,23 @@
 // The Qt backend's windows and their lifecycle, its timers and the event loop.
 #include "toolkit/qt/QtApp.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLocale>
 #include <QPixmapCache>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <ranges>
 
 #include "toolkit/qt/Fonts.h"
 #include "toolkit/qt/LabelSetUp.h"
 #include "toolkit/qt/Palette.h"
+#include "toolkit/qt/Readers.h"
 #include "toolkit/qt/Widgets.h"
 
 namespace kelvoran::toolkit::qt {
@@ -27,24 +29,10 @@ QString toQString(std::string_view text) { return QString::fromUtf8(text.data(),
 
 int px(int twips) { return toolkit::twipsToPixels(twips); }
 
-// A form's window is a frame to screen readers, named by its title (a plain top-level widget is
-// a "filler", and a reader does not say its title when it becomes active).
-QAccessibleInterface* formWindowAccessible(const QString&, QObject* object) {
-    auto* window = dynamic_cast<FormWindow*>(object);
-    return window == nullptr ? nullptr : new QAccessibleWidget(window, QAccessible::Window);
-}
-
 // A report is said on standard error too, for whoever started the program from a terminal or a script.
 void sayOnStandardError(std::string_view message) {
     const std::string line = QCoreApplication::applicationName().toStdString() + ": " + std::string(message) + "\n";
     std::fputs(line.c_str(), stderr);
-}
-
-// Tells screen readers that a label shows its text now; a hidden or empty one says nothing.
-void announce(QWidget* widget, const toolkit::Element& label) {
-    if (!widget->isVisible() || label.caption().empty()) return;
-    QAccessibleEvent event(widget, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
 }
 
 }  // namespace
@@ -65,12 +53,7 @@ QtApp::QtApp(std::string title, std::unique_ptr<MessageBoxes> boxes)
     // emptied it keeps their keys. These windows are drawn quickly enough without it.
     QPixmapCache::setCacheLimit(0);
     installFontStandIns();
-    // Once for the program, however many backends the tests make.
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(formWindowAccessible);
-        return true;
-    }();
-    (void)factoryInstalled;
+    installReaderInterfaces();
 }
 
 QtApp::~QtApp() {
@@ -139,6 +122,15 @@ void QtApp::formLoaded(toolkit::Form& form) {
     window->setPalette(palette);
     if (!m_icon.isNull()) window->setWindowIcon(m_icon);
     window->onClose = [&form] { form.unload(); };
+    // A letter key presses the button it belongs to, as a click does.
+    window->onLetter = [this, &form](char letter) {
+        QPushButton* pressed = nullptr;
+        for (const auto& element : form.elements())
+            if (element->kind() == toolkit::Kind::Button && std::toupper(element->design().key) == letter)
+                pressed = qobject_cast<QPushButton*>(widgetOf(*element));
+        // Last, as its handler may unload the form.
+        if (pressed != nullptr) pressed->click();
+    };
     m_windows[&form] = window;
 
     // Widgets created later stack above earlier ones.
@@ -166,6 +158,27 @@ void QtApp::describeBy(const toolkit::Element& label) {
         if (widget == nullptr) continue;
         widget->setAccessibleDescription(captionText(label.caption()));
     }
+}
+
+void QtApp::announceLabel(const toolkit::Element& label) {
+    auto* widget = dynamic_cast<LabelWidget*>(widgetOf(label));
+    if (widget == nullptr) return;
+    // After its own text, the texts of the labels it names, each as it shows, blank ones left out.
+    QStringList texts;
+    for (const auto part : label.design().announcedWith | std::views::split(' ')) {
+        const std::string_view name(part.begin(), part.end());
+        const toolkit::Element* element = name.empty() ? nullptr : label.form().find(name);
+        if (element == nullptr) continue;
+        const QString text = captionText(element->caption()).simplified();
+        if (!text.isEmpty()) texts.append(text);
+    }
+    announce(*widget, texts.join(QLatin1Char(' ')));
+}
+
+QWidget* QtApp::focusHolderOf(const toolkit::Form& form) const {
+    for (const auto& element : form.elements())
+        if (element->design().holdsFocus && element->visible()) return widgetOf(*element);
+    return nullptr;
 }
 
 QWidget* QtApp::createWidget(toolkit::Element& element, QWidget* window) {
@@ -201,6 +214,13 @@ void QtApp::formShown(toolkit::Form& form) {
                 m_context.get(), [this] { m_sound.start(); }, Qt::QueuedConnection);
         };
     }
+    // What a reader would have heard appear before the window was there, once it is the active
+    // window: readers listen to the active window, and Qt's bridge to them may not be up before.
+    if (!window->isVisible())
+        window->onFirstActivation = [this, &form] {
+            for (const auto& element : form.elements())
+                if (element->design().announced && element->visible()) announceLabel(*element);
+        };
     window->show();
     centre(window);  // again, now that the frame's size is known
     window->raise();
@@ -239,6 +259,8 @@ void QtApp::formUnloaded(toolkit::Form& form) {
     m_windows.erase(found);
     window->onClose = nullptr;
     window->onFirstPaint = nullptr;
+    window->onLetter = nullptr;
+    window->onFirstActivation = nullptr;
     m_focus.forget(window);
     window->hide();
     // The unload may come from inside one of this window's own events (its close button, a
@@ -255,14 +277,14 @@ void QtApp::elementChanged(toolkit::Element& element, toolkit::Property what) {
         case toolkit::Property::Caption:
             adapterFor(element.kind())->adapter.showCaption(element, widget);
             if (element.kind() == toolkit::Kind::Label) describeBy(element);
-            if (element.design().announced) announce(widget, element);
+            if (element.design().announced) announceLabel(element);
             break;
         case toolkit::Property::Visible:
             widget->setVisible(element.visible());
-            if (element.design().announced && element.visible()) announce(widget, element);
+            if (element.design().announced && element.visible()) announceLabel(element);
             break;
         case toolkit::Property::Enabled:
-            m_focus.setEnabled(widget, element.enabled());
+            m_focus.setEnabled(widget, element.enabled(), focusHolderOf(element.form()));
             break;
         case toolkit::Property::Geometry:
             adapterFor(element.kind())->adapter.place(element, widget);

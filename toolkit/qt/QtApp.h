@@ -80,6 +80,11 @@ private:
     void elementChanged(toolkit::Element& element, toolkit::Property what) override;
     // Gives the buttons that `label` describes its text as their accessible description.
     void describeBy(const toolkit::Element& label);
+    // Tells readers the announcement of an announced label, as its design composes it.
+    void announceLabel(const toolkit::Element& label);
+    // Where the focus of a disabled button waits on this form: its visible label that holds the
+    // focus, or null for the window.
+    QWidget* focusHolderOf(const toolkit::Form& form) const;
     void timerStarted(toolkit::Timer& timer) override;
     void timerStopped(toolkit::Timer& timer) override;
     void lastFormUnloaded() override;

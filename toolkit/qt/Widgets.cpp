@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShowEvent>
@@ -30,6 +31,52 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 void FormWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (onFirstPaint) std::exchange(onFirstPaint, {})();
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && onFirstActivation)
+        std::exchange(onFirstActivation, {})();
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+    if (!onLetter || !plain || key < Qt::Key_A || key > Qt::Key_Z) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat()) return;
+    // The button it presses may unload the form, and so clear onLetter meanwhile.
+    auto handler = onLetter;
+    handler(char('A' + (key - Qt::Key_A)));
+}
+
+void ButtonWidget::setFocusRingColor(QColor color) {
+    m_ring = color;
+    update();
+}
+
+void ButtonWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QPushButton::keyPressEvent(event);
+        return;
+    }
+    // A key held down presses once, as a mouse button held down clicks once.
+    event->accept();
+    if (!event->isAutoRepeat()) click();
+}
+
+void ButtonWidget::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus()) return;
+    // Styles draw the focus only after the keyboard has moved it, and then as a thin line.
+    QPainter painter(this);
+    const int w = kFocusRingWidth;
+    painter.setPen(QPen(m_ring, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0));
 }
 
 LabelWidget::LabelWidget(QWidget* parent) : QLabel(parent) {}

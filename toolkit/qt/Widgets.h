@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 namespace kelvoran::toolkit::qt {
@@ -17,10 +19,36 @@ public:
     std::function<void()> onClose;
     // Called once, after the window has painted for the first time.
     std::function<void()> onFirstPaint;
+    // A letter key, A to Z in upper case, that no widget in the window took; held down, it
+    // counts once.
+    std::function<void(char)> onLetter;
+    // Called once, when the window first becomes the active window.
+    std::function<void()> onFirstActivation;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A push button that Enter presses as Space does (without being the window's default button),
+// and whose focus shows as a ring at least kFocusRingWidth pixels wide just inside its edge, from
+// the moment it has the focus, however it got it.
+class ButtonWidget final : public QPushButton {
+public:
+    static constexpr int kFocusRingWidth = 2;
+
+    using QPushButton::QPushButton;
+    void setFocusRingColor(QColor color);
+    QColor focusRingColor() const { return m_ring; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_ring{Qt::black};
 };
 
 // A label whose single border is drawn in its own colour, not in the colour of its text.
@@ -39,6 +67,14 @@ public:
     static constexpr double kSmallestScale = 0.7;
 
     explicit LabelWidget(QWidget* parent);
+
+    // What screen readers take the label for: a label showing its text, a notification that
+    // says its text and then `announcement()` when announced (see Readers.h), or nothing at all.
+    enum class ForReaders : std::uint8_t { Label, Notification, Hidden };
+    void setForReaders(ForReaders what) { m_forReaders = what; }
+    ForReaders forReaders() const { return m_forReaders; }
+    void setAnnouncement(const QString& text) { m_announcement = text; }
+    const QString& announcement() const { return m_announcement; }
     // A 1-pixel box around the label; an invalid colour: none.
     void setBorder(QColor color);
     // Whether the text is fitted to the box as above; otherwise it is shown as it is.
@@ -91,6 +127,8 @@ private:
 
     QColor m_border;
     QString m_text;
+    QString m_announcement;
+    ForReaders m_forReaders = ForReaders::Label;
     QFont m_ownFont;
     bool m_keepsToBox = false;
     bool m_fitting = false;  // the font being set is the fitted one, not a new font of the label
