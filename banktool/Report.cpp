@@ -46,39 +46,27 @@ void report(std::vector<Problem> problems, const std::string& file, std::ostream
 }
 
 std::string skippedByKind(const std::vector<Problem>& problems) {
-    std::vector<std::pair<std::string, std::size_t>> kinds;  // in the order first met
+    std::vector<std::pair<Skip, std::size_t>> kinds;  // in the order first met
     std::size_t total = 0;
     for (const Problem& p : problems) {
         if (p.severity != Severity::Skipped) continue;
         ++total;
-        const std::string kind = p.kind.empty() ? "other question" : p.kind;
-        auto found = std::ranges::find(kinds, kind, &std::pair<std::string, std::size_t>::first);
+        auto found = std::ranges::find(kinds, p.kind, &std::pair<Skip, std::size_t>::first);
         if (found == kinds.end()) {
-            kinds.emplace_back(kind, 1);
+            kinds.emplace_back(p.kind, 1);
         } else {
             ++found->second;
         }
     }
-    std::ranges::stable_sort(kinds, std::greater{}, &std::pair<std::string, std::size_t>::second);
+    std::ranges::stable_sort(kinds, std::greater{}, &std::pair<Skip, std::size_t>::second);
     std::string out = "skipped " + std::to_string(total) + ":";
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const auto& [kind, n] = kinds[i];
-        // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string and on an
-        // insert in a Release build.
+        // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string in a Release build.
         out += i == 0 ? " " : ", ";
         out += std::to_string(n);
         out += ' ';
-        const auto word = kind.find("question");
-        if (n == 1) {
-            out += kind;
-        } else if (word == std::string::npos) {
-            out += kind;
-            out += 's';
-        } else {
-            out.append(kind, 0, word + 8);
-            out += 's';
-            out.append(kind, word + 8);
-        }
+        out += wording(kind, n);
     }
     return out;
 }

@@ -25,8 +25,7 @@ std::string shown(const std::string& path, const formats::Reading& r);
 void report(std::vector<formats::Problem> problems, const std::string& file, std::ostream& out);
 
 // How many questions were left out, by kind, most first: "skipped 3: 2 true/false questions,
-// 1 matching question". A kind names one question ("matching question", "question with 3
-// answers"); the count makes it plural.
+// 1 matching question", in the kinds' own words (`formats::wording`).
 std::string skippedByKind(const std::vector<formats::Problem>& problems);
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many);

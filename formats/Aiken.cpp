@@ -74,7 +74,7 @@ Reading readAiken(std::string_view bytes) {
             }
             if (d.options.size() != 4) {
                 const std::string count = std::to_string(d.options.size());
-                out.skip(d.line, {}, "question with " + count + (d.options.size() == 1 ? " answer" : " answers"),
+                out.skip(d.line, {}, {SkipKind::AnswerCount, static_cast<int>(d.options.size())},
                          "the question has " + count + (d.options.size() == 1 ? " option" : " options") +
                              "; the quiz shows exactly four, A to D");
                 continue;

@@ -147,26 +147,27 @@ struct Block {
 // What one question gives: a question, or the reason it is skipped or cannot be read.
 struct Parsed {
     std::optional<Question> question;
-    std::string skipKind;  // with `why`: a question the quiz cannot play
-    std::string why;       // alone: an error
-    std::string warning;   // about a question taken
+    std::optional<Skip> skip;  // with `why`: a question the quiz cannot play
+    std::string why;           // alone: an error
+    std::string warning;       // about a question taken
 };
 
 // The kind of the answers in braces, as GIFT's own reader tells it, for what is no multiple
-// choice: essay, numerical, matching, true/false, short answer. Empty for multiple choice.
-std::pair<std::string, std::string> kindOfAnswers(std::string_view answers) {
+// choice: essay, numerical, matching, true/false, short answer. Nothing for multiple choice.
+std::optional<std::pair<SkipKind, std::string>> kindOfAnswers(std::string_view answers) {
     const std::string_view a = trimBlanks(answers);
-    if (a.empty()) return {"essay question", "this is an essay question (nothing to choose from between the braces)"};
+    if (a.empty())
+        return std::pair{SkipKind::Essay, "this is an essay question (nothing to choose from between the braces)"};
     if (a.starts_with('#'))
-        return {"numerical question", "this is a numerical question (its answers begin with \"#\")"};
-    if (findUnescaped(a, "~") != std::string_view::npos) return {};
+        return std::pair{SkipKind::Numerical, "this is a numerical question (its answers begin with \"#\")"};
+    if (findUnescaped(a, "~") != std::string_view::npos) return std::nullopt;
     if (findUnescaped(a, "=") != std::string_view::npos && findUnescapedText(a, "->") != std::string_view::npos)
-        return {"matching question", "this is a matching question (its answers are pairs \"=a -> b\")"};
+        return std::pair{SkipKind::Matching, "this is a matching question (its answers are pairs \"=a -> b\")"};
     const std::string_view beforeFeedback = trimBlanks(a.substr(0, std::min(a.size(), findUnescaped(a, "#"))));
     for (std::string_view tf : {"T", "TRUE", "F", "FALSE"})
-        if (beforeFeedback == tf) return {"true/false question", "this is a true/false question"};
-    return {"short-answer question",
-            "this is a short-answer question (no wrong answer marked \"~\" to choose against)"};
+        if (beforeFeedback == tf) return std::pair{SkipKind::TrueFalse, "this is a true/false question"};
+    return std::pair{SkipKind::ShortAnswer,
+                     "this is a short-answer question (no wrong answer marked \"~\" to choose against)"};
 }
 
 std::string weightsSaid(const std::vector<std::string_view>& weights) {
@@ -183,8 +184,8 @@ Parsed parseQuestion(const Block& block) {
         result.why = std::move(why);
         return result;
     };
-    const auto skip = [&](std::string kind, std::string why) {
-        result.skipKind = std::move(kind);
+    const auto skip = [&](Skip kind, std::string why) {
+        result.skip = kind;
         result.why = std::move(why);
         return result;
     };
@@ -196,7 +197,7 @@ Parsed parseQuestion(const Block& block) {
     }
     const auto open = findUnescaped(s, "{");
     if (open == std::string_view::npos)
-        return skip("description", "this is a description with no answers in braces { }, not a question");
+        return skip({SkipKind::Description}, "this is a description with no answers in braces { }, not a question");
     const auto close = findUnescaped(s, "}", open + 1);
     if (close == std::string_view::npos) return fail("the brace { that opens the answers is never closed");
     std::string_view before = s.substr(0, open);
@@ -207,9 +208,9 @@ Parsed parseQuestion(const Block& block) {
     // General feedback, after "####", is shown once the question is answered: no answer of it.
     if (const auto general = findLastUnescapedText(answers, "####"); general != std::string_view::npos)
         answers = answers.substr(0, general);
-    if (auto [kind, why] = kindOfAnswers(answers); !kind.empty()) return skip(std::move(kind), std::move(why));
+    if (auto kind = kindOfAnswers(answers)) return skip({kind->first}, std::move(kind->second));
     if (findUnescaped(after, "{") != std::string_view::npos)
-        return skip("question with several blanks",
+        return skip({SkipKind::SeveralBlanks},
                     "the question has a second pair of braces, a blank of its own; the quiz shows one set of answers");
 
     struct Choice {
@@ -248,24 +249,23 @@ Parsed parseQuestion(const Block& block) {
     }
     const auto rights = std::ranges::count_if(choices, [](const Choice& c) { return c.weight == 100; });
     if (rights > 1 || (rights == 0 && partials.size() > 1))
-        return skip("question with several right answers",
+        return skip({SkipKind::SeveralRight},
                     rights > 1 ? "the question has " + std::to_string(rights) + " right answers; the quiz takes one"
                                : "the answers share the credit (" + weightsSaid(partials) +
                                      "), so several are right; the quiz takes one");
     if (!partials.empty())
-        return skip("question with partial credit", "an answer gives partial credit (" + weightsSaid(partials) +
-                                                        "); the quiz knows only right and wrong");
+        return skip({SkipKind::PartialCredit}, "an answer gives partial credit (" + weightsSaid(partials) +
+                                                   "); the quiz knows only right and wrong");
     if (rights == 0)
-        return skip("question with no right answer", "the question has no right answer; mark the right one with \"=\"");
+        return skip({SkipKind::NoRight}, "the question has no right answer; mark the right one with \"=\"");
     if (choices.size() != 4)
-        return skip("question with " + std::to_string(choices.size()) + " answers",
+        return skip({SkipKind::AnswerCount, static_cast<int>(choices.size())},
                     "the question has " + std::to_string(choices.size()) + " answers; the quiz shows exactly four");
     auto media = mediaOf(before, markup);
     for (const Choice& c : choices)
         if (!media) media = mediaOf(c.raw, c.markup);
     if (media)
-        return skip("question with a picture or sound",
-                    "the question needs \"" + *media + "\", which the quiz cannot show or play");
+        return skip({SkipKind::Picture}, "the question needs \"" + *media + "\", which the quiz cannot show or play");
     Question q;
     q.line = block.line;
     q.text = plainText(before, markup);
@@ -330,8 +330,8 @@ bool looksLikeGift(std::string_view bytes) {
         if (close == std::string::npos) return false;
         const auto mark = findUnescaped(text, "=~", open + 1);
         if (mark != std::string::npos && mark < close) return true;
-        if (kindOfAnswers(std::string_view(text).substr(open + 1, close - open - 1)).first == "true/false question")
-            return true;
+        const auto kind = kindOfAnswers(std::string_view(text).substr(open + 1, close - open - 1));
+        if (kind && kind->first == SkipKind::TrueFalse) return true;
     }
     return false;
 }
@@ -355,8 +355,8 @@ Reading readGift(std::string_view bytes) {
         Parsed parsed = parseQuestion(block);
         const std::string title = titleOf(block.text);
         const std::string named = title.empty() ? "" : "question \"" + title + "\": ";
-        if (!parsed.skipKind.empty()) {
-            out.skip(block.line, title, std::move(parsed.skipKind), std::move(parsed.why));
+        if (parsed.skip) {
+            out.skip(block.line, title, *parsed.skip, std::move(parsed.why));
             continue;
         }
         if (!parsed.question) {

@@ -117,11 +117,12 @@ TEST(CsvLayout, SkipsRowsTheQuizCannotPlayAndNamesWhy) {
     } skips[] = {
         {3, "question with several right answers", "Correct Answer is \"1,3\": the row has several right answers"},
         {4, "question with several right answers", "\"ACD\""},
-        {5, "question with fewer than four answers", "the row has 3 answers"},
-        {6, "question with more than four answers", "the row has 5 answers"},
-        {7, "question with a picture", "the row shows a picture (\"https://x/cat.png\" in the \"Image Link\" column)"},
+        {5, "question with 3 answers", "the row has 3 answers; the quiz shows exactly four"},
+        {6, "question with 5 answers", "the row has 5 answers"},
+        {7, "question with a picture or sound",
+         "the row shows a picture (\"https://x/cat.png\" in the \"Image Link\" column)"},
         {8, "question with no right answer", "names no right answer"},
-        {9, "question whose answers read the same", "answers A and B read the same"},
+        {9, "question with answers that read the same", "answers A and B read the same"},
         {10, "question with no text", "no question"},
     };
     std::vector<const Problem*> skipped;
@@ -131,7 +132,7 @@ TEST(CsvLayout, SkipsRowsTheQuizCannotPlayAndNamesWhy) {
     for (std::size_t i = 0; i < skipped.size(); ++i) {
         SCOPED_TRACE(skips[i].line);
         EXPECT_EQ(skipped[i]->line, skips[i].line);
-        EXPECT_EQ(skipped[i]->kind, skips[i].kind);
+        EXPECT_EQ(wording(skipped[i]->kind), skips[i].kind);
         EXPECT_NE(skipped[i]->message.find(skips[i].says), std::string::npos) << skipped[i]->message;
     }
     // Other columns are named once, on the header's line; the picture column says what it does.

@@ -145,7 +145,7 @@ TEST_P(GiftLeavesOut, NamesTheRealKind) {
     const Problem& p = r.problems[0];
     EXPECT_EQ(p.severity, c.severity);
     EXPECT_EQ(p.line, 3);
-    EXPECT_EQ(p.kind, c.kind);
+    EXPECT_EQ(p.severity == Severity::Skipped ? wording(p.kind) : "", c.kind);
     EXPECT_NE(p.message.find(c.message), std::string::npos) << p.message;
     EXPECT_EQ(r.hasErrors(), c.severity == Severity::Error);
     // The question after it is read all the same.
@@ -209,7 +209,7 @@ TEST(Gift, APictureOrSoundIsNamed) {
         SCOPED_TRACE(source);
         const Reading r = readGift(source);
         ASSERT_EQ(r.problems.size(), 1u) << problemsOf(r);
-        EXPECT_EQ(r.problems[0].kind, "question with a picture or sound");
+        EXPECT_EQ(r.problems[0].kind.kind, SkipKind::Picture);
         EXPECT_NE(r.problems[0].message.find(*media), std::string::npos) << r.problems[0].message;
         EXPECT_TRUE(r.questions.empty());
     }

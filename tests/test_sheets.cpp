@@ -197,8 +197,8 @@ TEST(Workbooks, OdsCellsAreReadAsTheSheetShowsThem) {
     // The covered cell leaves an answer empty, in both rows the repeat makes.
     ASSERT_EQ(r.questions.size(), 0u) << said(r);
     EXPECT_EQ(said(r),
-              "book:Sheet1:5: skipped: the row has 3 answers; the quiz plays questions of four\n"
-              "book:Sheet1:6: skipped: the row has 3 answers; the quiz plays questions of four\n");
+              "book:Sheet1:5: skipped: the row has 3 answers; the quiz shows exactly four\n"
+              "book:Sheet1:6: skipped: the row has 3 answers; the quiz shows exactly four\n");
     const std::string uncovered =
         replaced(rows, "<table:covered-table-cell/>", "<table:table-cell><text:p>c</text:p></table:table-cell>");
     // The repeated cell is answers A and B.

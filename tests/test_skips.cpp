@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "banktool/Check.h"
+#include "banktool/Report.h"
 #include "formats/Formats.h"
 #include "formats/Texts.h"
 
@@ -43,7 +44,7 @@ TEST_P(LeavesOut, TheQuestionWithItsReason) {
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_EQ(r.problems[0].severity, c.severity);
     EXPECT_EQ(r.problems[0].line, c.line);
-    EXPECT_EQ(r.problems[0].kind, c.kind);
+    EXPECT_EQ(r.problems[0].severity == Severity::Skipped ? wording(r.problems[0].kind) : "", c.kind);
     EXPECT_NE(r.problems[0].message.find(c.message), std::string::npos) << r.problems[0].message;
     EXPECT_EQ(r.questions.size(), c.taken);
 }
@@ -164,6 +165,45 @@ TEST(CheckQuiz, TheBanksOwnProblemsAreMarkedSo) {
         if (aboutTheBank(p)) aboutBank.push_back(p.message.substr(0, 20));
     EXPECT_EQ(aboutBank, (std::vector<std::string>{"this question and th", "Qno \"0\" is not a num"}));
     EXPECT_EQ(problems.size(), 102u);  // and a Correct that names no answer in each row the quiz asks
+}
+
+// Every kind has its words, for one question and for several, and the count of a skip by kind
+// makes the plural in the right word.
+TEST(SkipWording, OneWordingPerKindInTheSingularAndThePlural) {
+    const struct {
+        Skip kind;
+        std::string one;
+        std::string many;
+    } cases[] = {
+        {{SkipKind::TrueFalse}, "true/false question", "true/false questions"},
+        {{SkipKind::Description}, "description", "descriptions"},
+        {{SkipKind::AnswerCount, 1}, "question with 1 answer", "questions with 1 answer"},
+        {{SkipKind::AnswerCount, 5}, "question with 5 answers", "questions with 5 answers"},
+        {{SkipKind::SameAnswers},
+         "question with answers that read the same",
+         "questions with answers that read the same"},
+        {{SkipKind::RightLikeAnother},
+         "question whose right answer reads like another",
+         "questions whose right answer reads like another"},
+        {{SkipKind::UnknownType},
+         "question of a type the tool does not know",
+         "questions of a type the tool does not know"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.one);
+        EXPECT_EQ(wording(c.kind), c.one);
+        EXPECT_EQ(wording(c.kind, 2), c.many);
+    }
+    for (int k = static_cast<int>(SkipKind::Other); k <= static_cast<int>(SkipKind::RightLikeAnother); ++k)
+        EXPECT_FALSE(wording({static_cast<SkipKind>(k)}).empty()) << k;
+
+    Reading r;
+    r.skip(3, {}, {SkipKind::AnswerCount, 3}, "the question has 3 answers");
+    r.skip(5, {}, {SkipKind::TrueFalse}, "this is a true/false question");
+    r.skip(7, {}, {SkipKind::AnswerCount, 3}, "the question has 3 answers");
+    r.skip(9, {}, {SkipKind::AnswerCount, 5}, "the question has 5 answers");
+    EXPECT_EQ(skippedByKind(r.problems),
+              "skipped 4: 2 questions with 3 answers, 1 true/false question, 1 question with 5 answers");
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
     for (int column : l.pictures) {
         const std::string_view picture = trimBlanks(cell(cells, column));
         if (!picture.empty()) {
-            m_out.skip(line, {}, "question with a picture",
+            m_out.skip(line, {}, {SkipKind::Picture},
                        "the row shows a picture (" + quoted(picture) + " in the " + columnName(l, column) +
                            " column); the quiz shows none");
             return;
@@ -154,8 +154,8 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
     }
     const auto more = std::ranges::count_if(l.moreAnswers, [&](int c) { return !trimBlanks(cell(cells, c)).empty(); });
     if (more > 0) {
-        m_out.skip(line, {}, "question with more than four answers",
-                   "the row has " + std::to_string(4 + more) + " answers; the quiz plays questions of four");
+        m_out.skip(line, {}, {SkipKind::AnswerCount, static_cast<int>(4 + more)},
+                   "the row has " + std::to_string(4 + more) + " answers; the quiz shows exactly four");
         return;
     }
     Question q;
@@ -166,28 +166,28 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
     const std::string correctName = columnName(l, l.correct);
     if (!l.bankOwn) {
         if (trimBlanks(q.text).empty()) {
-            m_out.skip(line, {}, "question with no text", "the row has answers but no question");
+            m_out.skip(line, {}, {SkipKind::NoText}, "the row has answers but no question");
             return;
         }
         const auto given =
             std::ranges::count_if(q.answers, [](const std::string& a) { return !trimBlanks(a).empty(); });
         if (given < 4) {
-            m_out.skip(line, {}, "question with fewer than four answers",
+            m_out.skip(line, {}, {SkipKind::AnswerCount, static_cast<int>(given)},
                        "the row has " + std::to_string(given) + (given == 1 ? " answer" : " answers") +
-                           "; the quiz plays questions of four");
+                           "; the quiz shows exactly four");
             return;
         }
         for (std::size_t a = 0; a < 4; ++a)
             for (std::size_t b = a + 1; b < 4; ++b)
                 if (foldForComparison(q.answers[a]) == foldForComparison(q.answers[b])) {
-                    m_out.skip(line, {}, "question whose answers read the same",
+                    m_out.skip(line, {}, {SkipKind::SameAnswers},
                                "answers " + letter(static_cast<int>(a)) + " and " + letter(static_cast<int>(b)) +
                                    " read the same (" + quoted(trimBlanks(q.answers[b])) +
-                                   "): only their place tells them apart");
+                                   "): only their places would tell them apart");
                     return;
                 }
         if (trimBlanks(correct).empty()) {
-            m_out.skip(line, {}, "question with no right answer",
+            m_out.skip(line, {}, {SkipKind::NoRight},
                        "the row names no right answer in the " + correctName + " column");
             return;
         }
@@ -212,12 +212,12 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
     const std::string& named = cell(l.names, l.correct);
     const std::string said = (named.empty() ? correctName : std::string(trimBlanks(named))) + " is " + quoted(correct);
     if (right.twice) {
-        m_out.skip(line, {}, "question whose answers read the same",
+        m_out.skip(line, {}, {SkipKind::SameAnswers},
                    said +
-                       ", the text of two answers: the answers read the same, and only their place tells them "
+                       ", the text of two answers: the answers read the same, and only their places would tell them "
                        "apart");
     } else if (right.several) {
-        m_out.skip(line, {}, "question with several right answers",
+        m_out.skip(line, {}, {SkipKind::SeveralRight},
                    said + ": the row has several right answers; the quiz takes one");
     } else if (right.readings.size() > 1) {
         std::string which;
