@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Aiken: a question, its options "A." or "A)" each on a line, then "ANSWER: X".
+// Aiken: a question, its options "A." or "A)" each on a line, then "ANSWER: X"; read with the
+// slips of typing forgiven (letters and "ANSWER:" in either case, "ANSWER: A.").
 #include <algorithm>
 
 #include "formats/Formats.h"
@@ -10,13 +11,31 @@ namespace kelvoran::formats {
 
 namespace {
 
-// "A. text" or "A) text": the letter, and the text after the mark. "A)text" and "A.text", with
-// no blank after the mark, are options too when the letter is the one that comes next, so that
-// a question such as "X.509 certificates are ..." still reads as a question.
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "A. text", "A) text" or "a. text": the letter in upper case, and the text after the mark.
+// "A)text" and "A.text", with no blank after the mark, are options too when the letter is the
+// one that comes next, so that a question such as "X.509 certificates are ..." still reads as a
+// question.
 std::optional<std::pair<char, std::string_view>> optionLine(std::string_view line, char next = 0) {
-    if (line.size() < 2 || line[0] < 'A' || line[0] > 'Z' || (line[1] != '.' && line[1] != ')')) return std::nullopt;
-    if (line.size() > 2 && line[2] != ' ' && line[2] != '\t' && line[0] != next) return std::nullopt;
-    return std::pair{line[0], trimBlanks(line.substr(2))};
+    if (line.size() < 2 || !isLetter(line[0]) || (line[1] != '.' && line[1] != ')')) return std::nullopt;
+    if (line.size() > 2 && line[2] != ' ' && line[2] != '\t' && upper(line[0]) != next) return std::nullopt;
+    return std::pair{upper(line[0]), trimBlanks(line.substr(2))};
+}
+
+// The letters after "ANSWER:" in any case ("Answer: b"), when the line is one.
+std::optional<std::string_view> answerOf(std::string_view line) {
+    line = trimBlanks(line);
+    constexpr std::string_view kWord = "ANSWER:";
+    if (line.size() < kWord.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kWord.size(); ++i)
+        if (upper(line[i]) != kWord[i]) return std::nullopt;
+    std::string_view letters = trimBlanks(line.substr(kWord.size()));
+    // "ANSWER: A." and "ANSWER: A)": the option's mark copied with its letter.
+    if (letters.size() == 2 && isLetter(letters[0]) && (letters[1] == '.' || letters[1] == ')'))
+        letters.remove_suffix(1);
+    return letters;
 }
 
 // "NUMBERING: abc", a line some Aiken files give after the options to say how they are numbered
@@ -43,7 +62,7 @@ Reading readAiken(std::string_view bytes) {
     }
     const auto lines = splitLines(withoutBom(bytes));
     bool anyAnswer = false;
-    for (const Line& l : lines) anyAnswer = anyAnswer || isAikenAnswerLine(l.text);
+    for (const Line& l : lines) anyAnswer = anyAnswer || answerOf(l.text);
     if (!anyAnswer) {
         bool anyText = false;
         for (const Line& l : lines) anyText = anyText || !trimBlanks(l.text).empty();
@@ -57,7 +76,7 @@ Reading readAiken(std::string_view bytes) {
     for (const Line& raw : lines) {
         const std::string_view line = trimBlanks(raw.text);
         if (line.empty()) continue;
-        if (isAikenAnswerLine(line)) {
+        if (const auto answer = answerOf(line)) {
             if (!draft) {
                 out.error(raw.number, "an \"ANSWER:\" line comes before any question");
                 continue;
@@ -65,9 +84,10 @@ Reading readAiken(std::string_view bytes) {
             Draft d = std::move(*draft);
             draft.reset();
             if (d.broken) continue;
-            const std::string_view letters = trimBlanks(line.substr(7));
+            const std::string_view letters = *answer;
             const char last = static_cast<char>('A' + std::max<std::size_t>(d.options.size(), 1) - 1);
-            if (letters.size() != 1 || letters[0] < 'A' || letters[0] > last) {
+            const char given = letters.size() == 1 ? upper(letters[0]) : 0;
+            if (given < 'A' || given > last) {
                 out.error(raw.number, "the answer is \"" + std::string(letters) +
                                           "\"; it must be one letter of the options, A to " + last);
                 continue;
@@ -86,7 +106,7 @@ Reading readAiken(std::string_view bytes) {
                 q.answers[i] = std::move(d.options[i].second);
                 q.answerLines[i] = d.lines[i];
             }
-            q.correct = std::to_string(letters[0] - 'A');
+            q.correct = std::to_string(given - 'A');
             q.qno = std::to_string(out.questions.size() + 1);
             out.questions.push_back(std::move(q));
             continue;
@@ -134,7 +154,7 @@ Written writeAiken(const std::vector<Question>& questions) {
         refusals.row(q, i);
         refusals.qnoOutOfPlace();
         const auto right = refusals.rightAnswer();
-        if (q.text.empty() || !oneLine(q.text) || optionLine(q.text) || isAikenAnswerLine(q.text))
+        if (q.text.empty() || !oneLine(q.text) || optionLine(q.text) || answerOf(q.text))
             refusals.cannotHold(
                 "the question is empty, spans lines, has blanks at an end, or looks like an option or an "
                 "\"ANSWER:\" line");

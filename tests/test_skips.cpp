@@ -92,6 +92,49 @@ TEST(Aiken, OptionsWithNoBlankAfterTheirMark) {
     EXPECT_EQ(r.questions[1].answers[0], "a standard");
 }
 
+// The slips a teacher makes typing Aiken by hand are forgiven: the answer line and its letter in
+// either case, lowercase option letters, the option's mark copied after the answer's letter.
+TEST(Aiken, TheSlipsOfTypingReadAsTheyWereMeant) {
+    const struct {
+        const char* name;
+        std::string source;
+        std::string correct;
+    } cases[] = {
+        {"lowercase answer letter", "Q?\nA. a\nB. b\nC. c\nD. d\nANSWER: c\n", "2"},
+        {"answer word in any case", "Q?\nA. a\nB. b\nC. c\nD. d\nAnswer: D\n", "3"},
+        {"both lowercase", "Q?\nA. a\nB. b\nC. c\nD. d\nanswer: b\n", "1"},
+        {"lowercase options", "Q?\na. a\nb. b\nc. c\nd. d\nANSWER: B\n", "1"},
+        {"lowercase options with brackets", "Q?\na) a\nb) b\nc) c\nd) d\nANSWER: a\n", "0"},
+        {"mark after the letter", "Q?\nA. a\nB. b\nC. c\nD. d\nANSWER: A.\n", "0"},
+        {"bracket after the letter", "Q?\nA) a\nB) b\nC) c\nD) d\nANSWER: C)\n", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading r = readAiken(c.source + "\nNext?\nA. e\nB. f\nC. g\nD. h\nANSWER: A\n");
+        EXPECT_TRUE(r.problems.empty()) << problemsOf(r);
+        ASSERT_EQ(r.questions.size(), 2u) << problemsOf(r);
+        EXPECT_EQ(r.questions[0].text, "Q?");
+        EXPECT_EQ(r.questions[0].answers, (std::array<std::string, 4>{"a", "b", "c", "d"}));
+        EXPECT_EQ(r.questions[0].correct, c.correct);
+    }
+    // What is still no answer says so once, on the answer line.
+    const struct {
+        std::string answer;
+        std::string says;
+    } wrong[] = {
+        {"ANSWER: E", "the answer is \"E\"; it must be one letter of the options, A to D"},
+        {"Answer: AB", "the answer is \"AB\""},
+        {"ANSWER: A..", "the answer is \"A..\""},
+    };
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.answer);
+        const Reading r = readAiken("Q?\nA. a\nB. b\nC. c\nD. d\n" + w.answer + "\n");
+        ASSERT_EQ(r.problems.size(), 1u) << problemsOf(r);
+        EXPECT_EQ(r.problems[0].line, 6);
+        EXPECT_NE(r.problems[0].message.find(w.says), std::string::npos) << r.problems[0].message;
+    }
+}
+
 // CR LF, LF, and a CR alone each end a line, in every text format.
 TEST(LineEnds, ACarriageReturnAloneEndsALine) {
     const std::vector<Line> lines = splitLines("a\rb\r\nc\nd\r\re");
