@@ -3,6 +3,7 @@
 #include "formats/Gift.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "formats/Formats.h"
@@ -50,8 +51,9 @@ std::size_t findLastUnescapedText(std::string_view s, std::string_view needle) {
 }
 
 // The text with GIFT's escapes undone: \~ \= \# \{ \} \: \\ give the character, \n a new line.
-// Line breaks in the source are blanks, since a question is often wrapped over several lines,
-// except in markdown, where a line break can begin a list or a paragraph.
+// Line breaks in the source are blanks in plain text, since a question is often wrapped over
+// several lines; HTML and markdown keep them, since HTML reads one as a blank outside <pre> and
+// keeps it inside, and in markdown one can begin a list or a paragraph.
 std::string unescape(std::string_view s, Markup markup) {
     std::string out;
     out.reserve(s.size());
@@ -72,7 +74,7 @@ std::string unescape(std::string_view s, Markup markup) {
             }
         }
         if (c == '\n' || c == '\r') {
-            out += markup == Markup::Markdown ? '\n' : ' ';
+            out += markup == Markup::Plain ? ' ' : '\n';
         } else {
             out += c;
         }
@@ -199,7 +201,10 @@ Parsed parseQuestion(const Block& block) {
     if (open == std::string_view::npos)
         return skip({SkipKind::Description}, "this is a description with no answers in braces { }, not a question");
     const auto close = findUnescaped(s, "}", open + 1);
-    if (close == std::string_view::npos) return fail("the brace { that opens the answers is never closed");
+    if (close == std::string_view::npos)
+        return fail(
+            "the brace { that opens the answers is never closed; close it with }, and write \\{ and \\} for "
+            "braces inside a text");
     std::string_view before = s.substr(0, open);
     std::string_view answers = s.substr(open + 1, close - open - 1);
     const std::string_view after = trimBlanks(s.substr(close + 1));
@@ -211,7 +216,8 @@ Parsed parseQuestion(const Block& block) {
     if (auto kind = kindOfAnswers(answers)) return skip({kind->first}, std::move(kind->second));
     if (findUnescaped(after, "{") != std::string_view::npos)
         return skip({SkipKind::SeveralBlanks},
-                    "the question has a second pair of braces, a blank of its own; the quiz shows one set of answers");
+                    "the question has a second pair of braces, a blank of its own; the quiz shows one set of answers "
+                    "(if it is a second question, put a blank line between questions)");
 
     struct Choice {
         std::string_view raw;
@@ -245,14 +251,29 @@ Parsed parseQuestion(const Block& block) {
         if (const auto feedback = findUnescaped(body, "#"); feedback != std::string_view::npos)
             body = body.substr(0, feedback);  // feedback the quiz has no place for
         const Markup own = takeFormatMark(body).value_or(markup);
+        // "~=right", a right answer typed after a tilde, leaves an empty wrong answer, which the
+        // platform drops.
+        if (mark == '~' && weight == 0 && trimBlanks(body).empty()) continue;
         choices.push_back({body, own, weight});
+    }
+    // A mark that follows a letter or a digit with no blank ("x=1", "about~5") is more likely a
+    // sign inside an answer than the start of another.
+    std::string markInText;
+    for (std::size_t k = findUnescaped(answers, "=~"); k != std::string_view::npos;
+         k = findUnescaped(answers, "=~", k + 1)) {
+        const char before = k == 0 ? ' ' : answers[k - 1];
+        if (std::isalnum(static_cast<unsigned char>(before)) != 0) {
+            markInText = answers[k] == '=' ? "; write \\= for an equals sign inside an answer"
+                                           : "; write \\~ for a tilde inside an answer";
+            break;
+        }
     }
     const auto rights = std::ranges::count_if(choices, [](const Choice& c) { return c.weight == 100; });
     if (rights > 1 || (rights == 0 && partials.size() > 1))
-        return skip({SkipKind::SeveralRight},
-                    rights > 1 ? "the question has " + std::to_string(rights) + " right answers; the quiz takes one"
-                               : "the answers share the credit (" + weightsSaid(partials) +
-                                     "), so several are right; the quiz takes one");
+        return skip({SkipKind::SeveralRight}, rights > 1 ? "the question has " + std::to_string(rights) +
+                                                               " right answers; the quiz takes one" + markInText
+                                                         : "the answers share the credit (" + weightsSaid(partials) +
+                                                               "), so several are right; the quiz takes one");
     if (!partials.empty())
         return skip({SkipKind::PartialCredit}, "an answer gives partial credit (" + weightsSaid(partials) +
                                                    "); the quiz knows only right and wrong");
@@ -260,7 +281,8 @@ Parsed parseQuestion(const Block& block) {
         return skip({SkipKind::NoRight}, "the question has no right answer; mark the right one with \"=\"");
     if (choices.size() != 4)
         return skip({SkipKind::AnswerCount, static_cast<int>(choices.size())},
-                    "the question has " + std::to_string(choices.size()) + " answers; the quiz shows exactly four");
+                    "the question has " + std::to_string(choices.size()) + " answers; the quiz shows exactly four" +
+                        markInText);
     auto media = mediaOf(before, markup);
     for (const Choice& c : choices)
         if (!media) media = mediaOf(c.raw, c.markup);
@@ -313,6 +335,47 @@ std::vector<Block> blocksOf(std::string_view text) {
     return blocks;
 }
 
+// A question typed right after the answers of another, with no blank line between them: the
+// lines after the one that closes the answers, when they hold answers in braces of their own,
+// are a question of their own, with a warning naming both lines.
+std::vector<Block> splitRunOn(Block block, Reading& out) {
+    std::vector<Block> blocks;
+    for (;;) {
+        std::string_view s = block.text;
+        std::size_t from = 0;
+        if (trimBlanks(s).starts_with("::")) {
+            const auto start = s.find("::");
+            const auto end = findUnescapedText(s, "::", start + 2);
+            if (end == std::string_view::npos) break;
+            from = end + 2;
+        }
+        const auto open = findUnescaped(s, "{", from);
+        const auto close = open == std::string_view::npos ? open : findUnescaped(s, "}", open + 1);
+        const auto lineEnd = close == std::string_view::npos ? close : s.find('\n', close);
+        if (lineEnd == std::string_view::npos) break;
+        const std::string_view rest = s.substr(lineEnd + 1);
+        if (findUnescaped(rest, "{") == std::string_view::npos) break;
+        // The next question starts at the first line of the rest that holds something.
+        std::size_t skipped = 0;
+        long line = block.line + static_cast<long>(std::count(s.begin(), s.begin() + lineEnd + 1, '\n'));
+        while (skipped < rest.size() && (rest[skipped] == ' ' || rest[skipped] == '\t' || rest[skipped] == '\n')) {
+            if (rest[skipped] == '\n') ++line;
+            ++skipped;
+        }
+        const long closeLine = block.line + static_cast<long>(std::count(s.begin(), s.begin() + close, '\n'));
+        out.warning(line, "a question starts on this line right after the answers that close on line " +
+                              std::to_string(closeLine) +
+                              ", with no blank line between them; it is read as a question of its own: put a blank "
+                              "line between questions");
+        Block next{line, std::string(rest.substr(skipped))};
+        block.text.resize(lineEnd);
+        blocks.push_back(std::move(block));
+        block = std::move(next);
+    }
+    blocks.push_back(std::move(block));
+    return blocks;
+}
+
 }  // namespace
 
 bool looksLikeGift(std::string_view bytes) {
@@ -351,7 +414,10 @@ Reading readGift(std::string_view bytes) {
                   "if it is another format, name it with --format");
         return out;
     }
-    for (const Block& block : blocks) {
+    std::vector<Block> questions;
+    for (const Block& block : blocks)
+        for (Block& b : splitRunOn(block, out)) questions.push_back(std::move(b));
+    for (const Block& block : questions) {
         Parsed parsed = parseQuestion(block);
         const std::string title = titleOf(block.text);
         const std::string named = title.empty() ? "" : "question \"" + title + "\": ";
