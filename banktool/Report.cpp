@@ -82,4 +82,37 @@ std::string nothingToPlay(const Reading& r) {
     return none + "; " + skippedByKind(r.problems);
 }
 
+std::string whatTheQuizAsks(std::size_t questions) {
+    const auto reach = static_cast<std::size_t>(kReachableRows);
+    if (questions > reach) return "the quiz asks the first " + std::to_string(reach);
+    if (questions == 1) return "the quiz asks only it";
+    if (questions == 2) return "the quiz asks both";
+    return "the quiz asks all " + std::to_string(questions);
+}
+
+std::string checkVerdict(const Reading& r, const std::string& file) {
+    const auto count = [&](Severity s) {
+        return static_cast<std::size_t>(
+            std::ranges::count_if(r.problems, [&](const Problem& p) { return p.severity == s; }));
+    };
+    if (const auto errors = count(Severity::Error); errors > 0)
+        return file + (r.fromDatabase ? ": the quiz cannot play this bank: " : ": no bank can be made: ") +
+               plural(errors, "error", "errors") + " to fix";
+    if (r.questions.empty()) {
+        if (r.skipped() > 0) return file + ": no bank can be made: " + nothingToPlay(r);
+        return file + ": no bank can be made: it holds no questions";
+    }
+    // Warnings do not stop an import; they stand above, each on its line.
+    std::string out = "OK: ";
+    out += plural(r.questions.size(), "question", "questions");
+    if (!r.fromDatabase) out += " to import";
+    if (r.skipped() > 0) {
+        out += "; ";
+        out += skippedByKind(r.problems);
+    }
+    out += "; ";
+    out += whatTheQuizAsks(r.questions.size());
+    return out;
+}
+
 }  // namespace kelvoran::banktool
