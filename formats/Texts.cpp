@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "quiz/Numbers.h"
+#include "toolkit/Printable.h"
 
 namespace kelvoran::formats {
 
@@ -264,23 +265,10 @@ std::string describe(const Problem& p, std::string_view file) {
            : p.severity == Severity::Skipped ? ": skipped: "
                                              : ": warning: ";
     out += p.message;
-    // One line per problem, whatever the texts quoted in it hold.
-    std::string line;
-    line.reserve(out.size());
-    for (char c : out) {
-        if (c == '\n') {
-            line += "\\n";
-        } else if (c == '\r') {
-            line += "\\r";
-        } else if (c == '\t') {
-            line += ' ';
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            line += '?';
-        } else {
-            line += c;
-        }
-    }
-    return line;
+    // One line per problem that does nothing to a terminal, whatever the texts quoted in it hold:
+    // a cell, a header, a title or a Qno is escaped as file names are (which leaves a name
+    // already escaped as it is).
+    return toolkit::printable(out);
 }
 
 }  // namespace kelvoran::formats

@@ -505,8 +505,43 @@ TEST(CheckQuiz, EachProblemIsOneLine) {
     ASSERT_EQ(problems.size(), 2u);
     for (const Problem& p : problems) EXPECT_EQ(describe(p, "b.sqlite").find_first_of("\r\n\x01"), std::string::npos);
     EXPECT_EQ(describe(problems[0], "b.sqlite"),
-              "b.sqlite:row 4 (Qno 4\\n5): warning: Correct \"x\\r\\n?\" is not 0, 1, 2 or 3, so every answer to this "
-              "question counts as wrong");
+              "b.sqlite:row 4 (Qno 4\\n5): warning: Correct \"x\\r\\n\\x01\" is not 0, 1, 2 or 3, so every answer to "
+              "this question counts as wrong");
+}
+
+// A table with no row at all says so in a whole sentence, not "the table lacks ".
+TEST(Describe, AnEmptyTableIsSaidToBeEmpty) {
+    for (const std::string csv : {",,,,\n,,,,\n", "\"\",,\n\n"}) {
+        const Reading r = readCsv(csv);
+        ASSERT_EQ(r.problems.size(), 1u) << csv;
+        EXPECT_EQ(describe(r.problems[0], "q.csv"),
+                  "q.csv:1: error: the table is empty: it holds no header row naming a question column, four answer "
+                  "columns and a column for the right answer, and no questions");
+    }
+}
+
+// Every text a message quotes (a header, a cell, a title) reaches the terminal as file names do:
+// C0 and C1 controls, DEL and bytes that are no UTF-8 escaped, every other character as it is.
+TEST(Describe, QuotedTextsAreEscapedAsFileNamesAre) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"Tab\there", "Tab\\there"},
+        {"esc \x1b[31mred", "esc \\x1b[31mred"},
+        {"CSI \xC2\x9B"
+         "31m and NEL \xC2\x85",
+         "CSI \\xc2\\x9b31m and NEL \\xc2\\x85"},
+        {"DEL \x7f", "DEL \\x7f"},
+        {"Réponse 答案", "Réponse 答案"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        // A header cell the reader does not know is named as an ignored column.
+        const Reading r = readCsv("Question,A,B,C,D,Answer," + c.text + "\nQ?,a,b,c,d,A,x\n");
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(describe(r.problems[0], "q.csv"), "q.csv:1: warning: the \"" + c.shown + "\" column is ignored");
+    }
 }
 
 TEST(CheckQuiz, FindsRepeatedQuestionsInOnePass) {

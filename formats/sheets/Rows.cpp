@@ -65,16 +65,18 @@ void RowReader::add(long line, const std::vector<std::string>& cells) {
 void RowReader::finish() {
     if (m_layout || m_refused) return;
     m_refused = true;
+    if (m_nearestLine == 0) {
+        m_out.error(1,
+                    "the table is empty: it holds no header row naming a question column, four answer columns and a "
+                    "column for the right answer, and no questions");
+        return;
+    }
     std::string message =
         "no row reads as a header row naming a question column, four answer columns and a column for the right "
-        "answer";
-    if (m_nearestLine > 0) {
-        message += "; the nearest, on this line, lacks " + m_nearest.missing;
-    } else {
-        message += "; the table lacks " + m_nearest.missing;
-    }
+        "answer; the nearest, on this line, lacks " +
+        m_nearest.missing;
     if (m_rowsSeen >= kTitleRows) message += " (the header is looked for in the first 50 rows)";
-    m_out.error(m_nearestLine > 0 ? m_nearestLine : 1, message);
+    m_out.error(m_nearestLine, message);
 }
 
 namespace {
