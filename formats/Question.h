@@ -57,6 +57,7 @@ enum class SkipKind : unsigned char {
     SeveralRight,
     PartialCredit,
     NoRight,
+    UnclearRight,
     NoText,
     AnswerCount,  // with the number of answers
     Picture,

@@ -219,6 +219,8 @@ std::string wording(Skip skip, std::size_t count) {
             return reason("with partial credit");
         case SkipKind::NoRight:
             return reason("with no right answer");
+        case SkipKind::UnclearRight:
+            return reason("whose right answer is unclear");
         case SkipKind::NoText:
             return reason("with no text");
         case SkipKind::AnswerCount:

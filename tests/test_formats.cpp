@@ -533,7 +533,7 @@ TEST(Describe, QuotedTextsAreEscapedAsFileNamesAre) {
          "31m and NEL \xC2\x85",
          "CSI \\xc2\\x9b31m and NEL \\xc2\\x85"},
         {"DEL \x7f", "DEL \\x7f"},
-        {"Réponse 答案", "Réponse 答案"},
+        {"Thème 主题", "Thème 主题"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
