@@ -16,6 +16,7 @@
 #include "bank/Bank.h"
 #include "banktool/Check.h"
 #include "banktool/Fit.h"
+#include "banktool/Progress.h"
 #include "banktool/Report.h"
 #include "banktool/SafeFile.h"
 #include "formats/Formats.h"
@@ -252,7 +253,10 @@ std::expected<Loaded, int> load(const Options& o, bool quizChecks) {
 }
 
 int runImport(const Options& o) {
+    Progress progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1, &std::cerr);
+    progress.stage("reading " + shown(o.input));
     auto loaded = load(o, true);
+    progress.clear();
     if (!loaded) return loaded.error();
     const Reading& r = loaded->reading;
     report(r.problems, shown(o.input, r), std::cerr);
@@ -267,8 +271,10 @@ int runImport(const Options& o) {
         std::cerr << shown(o.input) << ": no bank written: " << nothingToPlay(r) << "\n";
         return 1;
     }
+    progress.stage("writing " + shown(*o.output));
     const auto written = writeSafely(*o.output, loaded->identity, o.force ? Replace::Always : Replace::Banks,
                                      [&](const std::string& path) { return writeSqliteBank(r.questions, path); });
+    progress.clear();
     if (!written) {
         std::cerr << "kelvoran-bank: " << written.error() << "\n";
         return 1;
