@@ -108,7 +108,7 @@ Guess guessFormat(std::string_view bytes, std::string_view encoding) {
     if (candidates.empty()) {
         // A table whose header names nothing the tool knows is still a table: read as CSV, it is
         // told what its header lacks.
-        if (looksLikeCsvTable(text)) return {Format::Csv, "its first lines are rows of as many fields"};
+        if (looksLikeCsvTable(text)) return {Format::Csv, "its lines are rows of as many fields"};
         return {std::nullopt, "nothing in it looks like any format this tool knows"};
     }
     std::string which;

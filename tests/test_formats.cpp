@@ -250,6 +250,11 @@ TEST(GuessFormat, SaysWhenItCannotTell) {
         {"Q1,what is your name,a,yes,b,no\nQ2,what is your age,a,1,b,2\n", Format::Csv, "rows of as many fields"},
         {"Well, well, well, well.\n", std::nullopt, "nothing in it looks like"},
         {"One, two, three, four.\nFive, six.\n", std::nullopt, "nothing in it looks like"},
+        // A table below its title rows, whose header names nothing the tool knows, is still a
+        // table: read as CSV, it is told what its header lacks.
+        {"Quiz of the week\n\n問題,甲,乙,丙,丁,正解\nQ?,a,b,c,d,a\n", Format::Csv, "rows of as many fields"},
+        {"Notes, first\n\nOne, two, three, four.\nFive, six, seven, eight.\n", std::nullopt,
+         "nothing in it looks like"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
