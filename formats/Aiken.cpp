@@ -42,6 +42,10 @@ std::optional<std::string_view> answerOf(std::string_view line) {
 // on screen; the quiz numbers them its own way.
 bool isNumberingLine(std::string_view line) { return line.starts_with("NUMBERING:"); }
 
+constexpr std::string_view kNoAnswerLine =
+    "the question has no \"ANSWER:\" line after its options; write one, such as \"ANSWER: B\", after the last "
+    "option";
+
 struct Draft {
     long line = 0;
     std::string text;
@@ -126,7 +130,7 @@ Reading readAiken(std::string_view bytes) {
             continue;
         }
         if (draft && !draft->options.empty()) {
-            if (!draft->broken) out.error(draft->line, "the question has no \"ANSWER:\" line after its options");
+            if (!draft->broken) out.error(draft->line, std::string(kNoAnswerLine));
             draft.reset();
         }
         if (draft) {
@@ -139,7 +143,7 @@ Reading readAiken(std::string_view bytes) {
     if (draft && !draft->broken)
         out.error(draft->line, draft->options.empty()
                                    ? "the question has no options lettered \"A.\" or \"A)\" and no \"ANSWER:\" line"
-                                   : "the question has no \"ANSWER:\" line after its options");
+                                   : std::string(kNoAnswerLine));
     return out;
 }
 

@@ -133,6 +133,12 @@ TEST(Aiken, TheSlipsOfTypingReadAsTheyWereMeant) {
         EXPECT_EQ(r.problems[0].line, 6);
         EXPECT_NE(r.problems[0].message.find(w.says), std::string::npos) << r.problems[0].message;
     }
+    // A question left without its answer line is told how to give it one.
+    const Reading lost = readAiken("Q?\nA. a\nB. b\nC. c\nD. d\n\nNext?\nA. e\nB. f\nC. g\nD. h\nANSWER: A\n");
+    ASSERT_EQ(lost.problems.size(), 1u) << problemsOf(lost);
+    EXPECT_EQ(describe(lost.problems[0], "q.txt"),
+              "q.txt:1: error: the question has no \"ANSWER:\" line after its options; write one, such as \"ANSWER: "
+              "B\", after the last option");
 }
 
 // CR LF, LF, and a CR alone each end a line, in every text format.
