@@ -173,7 +173,8 @@ Reading readCsv(std::string_view bytes) {
         if (rows.layout() && record->fields.size() != width &&
             !std::ranges::all_of(record->fields, [](const std::string& f) { return trimBlanks(f).empty(); })) {
             out.error(record->line, "the row has " + std::to_string(record->fields.size()) +
-                                        " fields; the header has " + std::to_string(width));
+                                        (record->fields.size() == 1 ? " field" : " fields") + "; the header has " +
+                                        std::to_string(width));
             continue;
         }
         rows.add(record->line, record->fields);

@@ -525,6 +525,14 @@ TEST(Describe, AnEmptyTableIsSaidToBeEmpty) {
     }
 }
 
+// A CSV row short of its header's fields is counted in whole words.
+TEST(Describe, AShortRowIsCountedInWholeWords) {
+    const Reading r = readCsv("Question,A,B,C,D,Correct\nQ?\nR?,a\n");
+    ASSERT_EQ(r.problems.size(), 2u);
+    EXPECT_EQ(describe(r.problems[0], "q.csv"), "q.csv:2: error: the row has 1 field; the header has 6");
+    EXPECT_EQ(describe(r.problems[1], "q.csv"), "q.csv:3: error: the row has 2 fields; the header has 6");
+}
+
 // Every text a message quotes (a header, a cell, a title) reaches the terminal as file names do:
 // C0 and C1 controls, DEL and bytes that are no UTF-8 escaped, every other character as it is.
 TEST(Describe, QuotedTextsAreEscapedAsFileNamesAre) {
