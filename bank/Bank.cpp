@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "bank/Jet.h"
+#include "bank/NotABank.h"
 #include "bank/Sqlite.h"
 #include "toolkit/Printable.h"
 
@@ -105,7 +106,7 @@ std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openRe
             break;
     }
     if (damagedAccess(*bytes)) return std::unexpected(toolkit::DataError{path, "the file is damaged"});
-    return std::unexpected(toolkit::DataError{path, "the file is not a SQLite database"});
+    return std::unexpected(toolkit::DataError{path, notABank(path, *bytes)});
 }
 
 }  // namespace

@@ -2,15 +2,27 @@
 // The record source of an Access (Jet 3 or Jet 4) bank: rows read by the Access reader program.
 #include "bank/Jet.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <utility>
+
+#include "readers/MappedFile.h"
 
 namespace kelvoran::bank {
 namespace {
 
+using readers::JetAnswerReader;
+using readers::JetRequest;
+using readers::JetSummary;
+using readers::kJetDamaged;
+using readers::Row;
+using readers::SandboxFailure;
+using readers::SandboxLimits;
 using toolkit::DataError;
 
 constexpr const char* kReaderName = "kelvoran-access-reader";
@@ -38,16 +50,34 @@ std::string reasonFor(SandboxFailure failure, const SandboxLimits& limits) {
     return kJetDamaged;
 }
 
+// The bank's file, open for reading, closed however the read ends.
+struct OpenBank {
+    int fd;
+    explicit OpenBank(const std::string& path)
+        : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
+    ~OpenBank() {
+        if (fd >= 0) ::close(fd);
+    }
+    OpenBank(const OpenBank&) = delete;
+    OpenBank& operator=(const OpenBank&) = delete;
+};
+
 // Runs one request, handing each row to `visit` as it comes; how the read ended, or why it failed.
-// `visit` returning false stops the read: what follows is then no answer.
+// `visit` returning false stops the read: what follows is then no answer. The file is opened
+// here and handed to the reader open: the reader itself can open no file.
 std::expected<JetSummary, DataError> request(const JetRequest& want, const SandboxLimits& limits,
                                              InProcessReader inProcess, const std::function<bool(Row&&)>& visit) {
+    const OpenBank bank(want.path);
+    if (bank.fd < 0)
+        return std::unexpected(
+            DataError{want.path, std::string("the file cannot be read (") + std::strerror(errno) + ")"});
     if (inProcess != nullptr) {
         try {
+            const auto mapped = readers::MappedFile::of(bank.fd);
             std::size_t bytes = 0;
             bool tooLarge = false;
             bool stopped = false;
-            const JetSummary summary = inProcess(want, [&](Row&& row) {
+            const JetSummary summary = inProcess(want, mapped ? mapped->bytes() : std::string_view{}, [&](Row&& row) {
                 for (const std::string& v : row) bytes += v.size() + 8;
                 tooLarge = tooLarge || bytes > limits.maxAnswer;
                 if (!tooLarge && !stopped) stopped = !visit(std::move(row));
@@ -58,15 +88,18 @@ std::expected<JetSummary, DataError> request(const JetRequest& want, const Sandb
             return std::unexpected(DataError{want.path, kJetDamaged});
         }
     }
-    const auto program = programOfOurs(kReaderName);
+    const auto program = readers::programOfOurs(kReaderName);
     if (!program)
         return std::unexpected(DataError{
             want.path, std::string("this program's Access reader (") + kReaderName + ") is not installed beside it"});
     JetAnswerReader answer(want.fields.size());
     bool stopped = false;
-    auto ran = runSandboxed(*program, requestArguments(want), limits, [&](std::string_view bytes) {
-        return answer.feed(bytes, [&](Row&& row) { stopped = stopped || !visit(std::move(row)); }) && !stopped;
-    });
+    auto ran = readers::runSandboxed(
+        *program, readers::requestArguments(want), limits,
+        [&](std::string_view bytes) {
+            return answer.feed(bytes, [&](Row&& row) { stopped = stopped || !visit(std::move(row)); }) && !stopped;
+        },
+        bank.fd);
     if (stopped) return JetSummary{};
     if (!ran) return std::unexpected(DataError{want.path, reasonFor(ran.error(), limits)});
     auto summary = answer.summary();

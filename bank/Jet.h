@@ -5,11 +5,12 @@
 #include <expected>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bank/Bank.h"
-#include "bank/JetWire.h"
-#include "bank/Sandbox.h"
+#include "readers/Sandbox.h"
+#include "readers/access/JetWire.h"
 #include "toolkit/RecordSource.h"
 
 namespace kelvoran::bank {
@@ -27,11 +28,12 @@ namespace kelvoran::bank {
 // message instead. A reader of the whole source (forEachRow) gets every row from one run of the
 // reader, as it comes.
 //
-// A fuzzer or a test that must see libmdb's own faults gives `inProcess` (bank/JetRead.h's
-// readJet): the reads then run in this very process, unguarded.
-using InProcessReader = JetSummary (*)(const JetRequest&, const std::function<void(Row&&)>&);
+// A fuzzer or a test that must see libmdb's own faults gives `inProcess` (readers/access/JetRead.h's
+// readJet): the reads then run in this very process, unguarded, on the file's bytes mapped.
+using InProcessReader = readers::JetSummary (*)(const readers::JetRequest&, std::string_view bank,
+                                                const std::function<void(readers::Row&&)>&);
 std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openJet(
     const std::string& path, Format format, const std::string& source, const std::vector<std::string>& fields,
-    long long firstRows, const SandboxLimits& limits = {}, InProcessReader inProcess = nullptr);
+    long long firstRows, const readers::SandboxLimits& limits = {}, InProcessReader inProcess = nullptr);
 
 }  // namespace kelvoran::bank

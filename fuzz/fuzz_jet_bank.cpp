@@ -14,7 +14,7 @@
 #include "bank/Fields.h"
 #include "bank/Jet.h"
 #ifdef KELVORAN_JET_IN_PROCESS
-#include "bank/JetRead.h"
+#include "readers/access/JetRead.h"
 #endif
 #include "fuzz/BankFile.h"
 #include "quiz/Reach.h"
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The reader itself, whatever the first bytes say: the sniffing in front of it is not
         // what is tried here.
 #ifdef KELVORAN_JET_IN_PROCESS
-        const kelvoran::bank::InProcessReader here = &kelvoran::bank::readJet;
+        const kelvoran::bank::InProcessReader here = &kelvoran::readers::readJet;
 #else
         const kelvoran::bank::InProcessReader here = nullptr;
 #endif

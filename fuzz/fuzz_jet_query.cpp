@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "bank/JetQuery.h"
 #include "fuzz/Fault.h"
+#include "readers/access/JetQuery.h"
 
-using kelvoran::bank::Value;
+using kelvoran::readers::Value;
 
 namespace {
 
@@ -26,27 +26,27 @@ const std::vector<std::vector<std::pair<std::string, Value>>> kRows = {
 };
 
 void tryCondition(const std::string& text) {
-    auto condition = kelvoran::bank::parseCondition(text, "Questions", "q");
+    auto condition = kelvoran::readers::parseCondition(text, "Questions", "q");
     if (!condition) {
         if (condition.error().empty()) fault("a refused condition without a reason");
         return;
     }
-    auto negated = kelvoran::bank::parseCondition("NOT (" + text + ")", "Questions", "q");
+    auto negated = kelvoran::readers::parseCondition("NOT (" + text + ")", "Questions", "q");
     for (const auto& row : kRows) {
         auto value = [&](const std::string& column) {
             for (const auto& [name, v] : row)
-                if (kelvoran::bank::sameName(name, column)) return v;
+                if (kelvoran::readers::sameName(name, column)) return v;
             return Value{};
         };
-        const bool kept = kelvoran::bank::passes(**condition, value);
-        if (kept != kelvoran::bank::passes(**condition, value)) fault("a condition that changes its mind");
-        if (negated && kept && kelvoran::bank::passes(**negated, value))
+        const bool kept = kelvoran::readers::passes(**condition, value);
+        if (kept != kelvoran::readers::passes(**condition, value)) fault("a condition that changes its mind");
+        if (negated && kept && kelvoran::readers::passes(**negated, value))
             fault("a row kept by a condition and by its negation");
     }
 }
 
 void tryDefinition(const std::string& text) {
-    std::vector<kelvoran::bank::QueryRow> rows;
+    std::vector<kelvoran::readers::QueryRow> rows;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> parts;
@@ -55,7 +55,7 @@ void tryDefinition(const std::string& text) {
         parts.resize(5);
         rows.push_back({std::atoi(parts[0].c_str()), std::atoi(parts[1].c_str()), parts[2], parts[3], parts[4]});
     }
-    auto plan = kelvoran::bank::planQuery(rows);
+    auto plan = kelvoran::readers::planQuery(rows);
     if (!plan) {
         if (plan.error().empty()) fault("a refused query without a reason");
         return;

@@ -13,6 +13,9 @@
 #include "formats/Formats.h"
 #include "formats/Texts.h"
 #include "fuzz/Fault.h"
+#ifdef KELVORAN_XLS_IN_PROCESS
+#include "readers/xls/XlsRead.h"
+#endif
 
 #ifndef KELVORAN_WORKBOOK
 #error "KELVORAN_WORKBOOK names the workbook format this target reads"
@@ -30,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     (void)guessFormat(bytes);
 #ifdef KELVORAN_XLS_IN_PROCESS
-    const Reading r = readXlsInProcess(bytes);
+    const Reading r = readXlsInProcess(bytes, &kelvoran::readers::readXlsRecords);
 #else
     const Reading r = readAs(Format::KELVORAN_WORKBOOK, bytes);
 #endif

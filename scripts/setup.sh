@@ -13,6 +13,8 @@ packages=(
   qt6-base-dev libpulse-dev libsqlite3-dev mdbtools-dev
   # the bank tool's workbooks: zip archives (.xlsx, .ods) and Excel 97-2003 files (.xls)
   libzip-dev libfreexl-dev
+  # the reader programs' confinement: their seccomp filter
+  libseccomp-dev
   # what the program loads at run time: Qt's plugins, and PulseAudio's client library for sound
   qt6-qpa-plugins libpulse0
   # fonts standing in for the design's fonts
@@ -31,8 +33,9 @@ test_packages=(
   python3 python3-pyatspi at-spi2-core
   # the install: the freedesktop validators, the manual, the icons' sources, the Debian package
   desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev
-  # the Debian source package and its checks
-  debhelper lintian
+  # the Debian source package and its checks; autopkgtest runs the package's own tests
+  # (debian/tests) on this machine, which need nothing the lines above do not install
+  debhelper lintian autopkgtest
   # a dark desktop theme, and a Wayland compositor with Qt's Wayland platform
   qt6ct weston qt6-wayland
 )

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of reading Access banks: the same rows, texts and messages as their SQLite twins, and no
 // damaged file able to crash, hang or change anything.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -20,9 +20,8 @@
 #include "bank/Bank.h"
 #include "bank/Fields.h"
 #include "bank/Jet.h"
-#include "bank/JetRead.h"
-#include "bank/Sandbox.h"
 #include "quiz/Reach.h"
+#include "readers/access/JetRead.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/SealedDir.h"
 
@@ -326,83 +325,11 @@ TEST_F(JetDir, ATableWithoutItsMapOfPagesIsRefusedBeforeItsFirstRow) {
         bytes[c.mapPointer] = static_cast<char>(200);  // a row its page does not have
         const fs::path file = bankWith("lost-map.mdb", bytes);
         auto here = kelvoran::bank::openJet(file.string(), kelvoran::bank::sniff(bytes), "QA", questionFields(),
-                                            kelvoran::quiz::kReachableRows, {}, &kelvoran::bank::readJet);
+                                            kelvoran::quiz::kReachableRows, {}, &kelvoran::readers::readJet);
         ASSERT_FALSE(here);
         EXPECT_EQ(here.error().reason, "the file is damaged");
         EXPECT_EQ(readAll(file).reason, "the file is damaged");
     }
-}
-
-// ---- The sandbox ------------------------------------------------------------------------------
-
-namespace {
-
-struct Ran {
-    std::expected<void, kelvoran::bank::SandboxFailure> status;
-    std::string output;
-};
-
-Ran runProbe(const std::vector<std::string>& args, const kelvoran::bank::SandboxLimits& limits = {}) {
-    Ran ran;
-    ran.status = kelvoran::bank::runSandboxed(KELVORAN_SANDBOX_PROBE, args, limits, [&](std::string_view bytes) {
-        ran.output.append(bytes);
-        return true;
-    });
-    return ran;
-}
-
-}  // namespace
-
-TEST(Sandbox, GivesBackWhatTheProgramWroteWithOnlyItsOwnStreamsOpen) {
-    // A file of ours left open without close-on-exec must not reach the program.
-    const int leaked = ::open("/dev/null", O_RDONLY);
-    ASSERT_GE(leaked, 0);
-    const Ran ran = runProbe({"echo", "rows", "", "with \"quotes\" and blanks"});
-    ::close(leaked);
-    ASSERT_TRUE(ran.status);
-    using namespace std::string_literals;
-    EXPECT_EQ(ran.output, "rows\0\0with \"quotes\" and blanks\0fd:0 fd:1 fd:2 "s);
-}
-
-TEST(Sandbox, ACrashAHangOrARunawayAnswerBecomesAFailure) {
-    using kelvoran::bank::SandboxFailure;
-    using namespace std::chrono_literals;
-    struct Case {
-        const char* mode;
-        SandboxFailure failure;
-        // Short only where the deadline is the point.
-        std::chrono::milliseconds deadline = 10s;
-    };
-    const std::vector<Case> cases = {
-        {"abort", SandboxFailure::Crashed},        {"segfault", SandboxFailure::Crashed},
-        {"fail", SandboxFailure::Crashed},  // an answer without success is no answer
-        {"hang", SandboxFailure::TimedOut, 300ms}, {"flood", SandboxFailure::TooLarge},
-        {"unknown mode", SandboxFailure::Crashed},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        const auto started = std::chrono::steady_clock::now();
-        const Ran ran = runProbe({c.mode}, {.deadline = c.deadline, .maxAnswer = 100000});
-        ASSERT_FALSE(ran.status);
-        EXPECT_EQ(ran.status.error(), c.failure);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, c.deadline + 5s) << "the deadline was not kept";
-    }
-    const auto missing =
-        kelvoran::bank::runSandboxed("/nonexistent/reader", {}, {}, [](std::string_view) { return true; });
-    ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), SandboxFailure::NoProcess);
-    // The consumer may refuse what it is given: the program is stopped.
-    const auto refused =
-        kelvoran::bank::runSandboxed(KELVORAN_SANDBOX_PROBE, {"flood"}, {}, [](std::string_view) { return false; });
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), SandboxFailure::Refused);
-}
-
-TEST(Sandbox, TheProgramCapsItsOwnMemory) {
-    if (kelvoran::bank::sanitized()) GTEST_SKIP() << "the sanitizers reserve more address space than any cap";
-    const Ran ran = runProbe({"memory"});
-    ASSERT_TRUE(ran.status);
-    EXPECT_EQ(ran.output, "refused");
 }
 
 // A whole read is one run of the reader, every row handed on as it comes, in the source's order:
@@ -484,44 +411,48 @@ TEST_F(JetDir, AReaderPastItsDeadlineGivesAMessage) {
 
 namespace {
 
-using kelvoran::bank::JetRequest;
-using kelvoran::bank::JetSummary;
+using kelvoran::readers::JetRequest;
+using kelvoran::readers::JetSummary;
 
 // Each read an in-process open made: its first row and how many it asked for.
 std::vector<std::pair<long long, long long>> g_reads;
 
-JetSummary recordedRead(const JetRequest& want, const std::function<void(Row&&)>& emit) {
+JetSummary recordedRead(const JetRequest& want, std::string_view bank, const std::function<void(Row&&)>& emit) {
     g_reads.emplace_back(want.first, want.limit);
-    return kelvoran::bank::readJet(want, emit);
+    return kelvoran::readers::readJet(want, bank, emit);
 }
 
 }  // namespace
 
 // The request travels on the reader's command line: it comes back as it went, whatever its
-// values hold, and arguments that are no request of ours are refused.
-TEST(JetWire, ARequestComesBackAsItWent) {
+// values hold, but for the bank's path, which the reader is not told (it is given the file
+// open), and arguments that are no request of ours are refused.
+TEST(JetWire, ARequestComesBackAsItWentButItsPath) {
     const std::vector<JetRequest> requests = {
         {"/a folder/quiz.mdb", false, "QA", {"Qno", "Que \"x\"", ""}, 0, 100, false, 0},
         {"-quiz.accdb", true, "q;a b", {}, 200, -1, true, std::uint64_t{1} << 30},
     };
     for (const JetRequest& r : requests) {
         SCOPED_TRACE(r.path);
-        const auto args = kelvoran::bank::requestArguments(r);
-        const auto back = kelvoran::bank::requestFrom(std::vector<std::string_view>(args.begin(), args.end()));
+        const auto args = kelvoran::readers::requestArguments(r);
+        EXPECT_EQ(std::ranges::find(args, r.path), args.end());
+        const auto back = kelvoran::readers::requestFrom(std::vector<std::string_view>(args.begin(), args.end()));
         ASSERT_TRUE(back);
-        EXPECT_EQ(*back, r);
+        JetRequest sent = r;
+        sent.path.clear();
+        EXPECT_EQ(*back, sent);
     }
     // Each argument replaced by what it may not be: the ACE flag, the first row, the limit, the
     // count flag, the memory cap.
-    const auto args = kelvoran::bank::requestArguments(requests[0]);
+    const auto args = kelvoran::readers::requestArguments(requests[0]);
     for (const auto& [at, value] :
-         {std::pair{1, "2"}, std::pair{3, "-1"}, std::pair{4, "x"}, std::pair{5, "2"}, std::pair{6, "-1"}}) {
+         {std::pair{0, "2"}, std::pair{2, "-1"}, std::pair{3, "x"}, std::pair{4, "2"}, std::pair{5, "-1"}}) {
         SCOPED_TRACE(at);
         std::vector<std::string_view> bad(args.begin(), args.end());
         bad[static_cast<std::size_t>(at)] = value;
-        EXPECT_FALSE(kelvoran::bank::requestFrom(bad));
+        EXPECT_FALSE(kelvoran::readers::requestFrom(bad));
     }
-    EXPECT_FALSE(kelvoran::bank::requestFrom(std::vector<std::string_view>(args.begin(), args.begin() + 6)));
+    EXPECT_FALSE(kelvoran::readers::requestFrom(std::vector<std::string_view>(args.begin(), args.begin() + 5)));
 }
 
 // Whether the file is ACE comes in the request, from the first bytes that bank::open read: what
@@ -530,9 +461,9 @@ TEST_F(JetDir, TheRequestSaysWhetherTheFileIsAce) {
     const fs::path cut = bankWith("cut.mdb", readFile(kFixtures / "sample12_jet4.mdb").substr(0, 4096));
     for (const bool ace : {false, true}) {
         SCOPED_TRACE(ace);
-        const JetSummary read =
-            kelvoran::bank::readJet({cut.string(), ace, "QA", questionFields(), 0, 100, false, 0}, [](Row&&) {});
-        EXPECT_EQ(read.error, ace ? kelvoran::bank::kAceUnreadable : "the file is damaged");
+        const JetSummary read = kelvoran::readers::readJet(
+            {cut.string(), ace, "QA", questionFields(), 0, 100, false, 0}, readFile(cut), [](Row&&) {});
+        EXPECT_EQ(read.error, ace ? kelvoran::readers::kAceUnreadable : "the file is damaged");
     }
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "bank/JetQuery.h"
+#include "readers/access/JetQuery.h"
 
-using kelvoran::bank::QueryRow;
-using kelvoran::bank::Value;
+using kelvoran::readers::QueryRow;
+using kelvoran::readers::Value;
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(QueryPlan, ASelectOverOneTableNamesItsTableAndFields) {
     auto rows = simpleQuery();
     rows.push_back({8, 0, "((([Questions].[Qno])>0))", "", ""});
     rows.push_back({11, 0, "[Questions].[Qno]", "D", ""});
-    auto plan = kelvoran::bank::planQuery(rows);
+    auto plan = kelvoran::readers::planQuery(rows);
     ASSERT_TRUE(plan) << plan.error();
     EXPECT_EQ(plan->table, "Questions");
     EXPECT_EQ(plan->columnFor("QNO"), "Qno");
@@ -60,11 +60,11 @@ TEST(QueryPlan, AnythingElseSaysWhatItCannotRun) {
         SCOPED_TRACE(c.reason);
         auto rows = simpleQuery();
         rows.push_back(c.extra);
-        auto plan = kelvoran::bank::planQuery(rows);
+        auto plan = kelvoran::readers::planQuery(rows);
         ASSERT_FALSE(plan);
         EXPECT_EQ(plan.error(), c.reason);
     }
-    EXPECT_EQ(kelvoran::bank::planQuery({}).error(), "it reads no table");
+    EXPECT_EQ(kelvoran::readers::planQuery({}).error(), "it reads no table");
 }
 
 TEST(QueryCondition, KeepsTheRowsAccessWouldKeep) {
@@ -73,7 +73,7 @@ TEST(QueryCondition, KeepsTheRowsAccessWouldKeep) {
         {"Qno", {false, "5"}}, {"Question", {false, "Capital?"}}, {"Answer0", {}}, {"Flag", {false, "-1"}}};
     auto value = [&](const std::string& column) {
         for (const auto& [name, v] : row)
-            if (kelvoran::bank::sameName(name, column)) return v;
+            if (kelvoran::readers::sameName(name, column)) return v;
         return Value{};
     };
     struct Case {
@@ -102,15 +102,15 @@ TEST(QueryCondition, KeepsTheRowsAccessWouldKeep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
-        auto condition = kelvoran::bank::parseCondition(c.where, "Questions", "");
+        auto condition = kelvoran::readers::parseCondition(c.where, "Questions", "");
         ASSERT_TRUE(condition) << condition.error();
-        EXPECT_EQ(kelvoran::bank::passes(**condition, value), c.kept);
+        EXPECT_EQ(kelvoran::readers::passes(**condition, value), c.kept);
     }
 }
 
 TEST(QueryCondition, DeepNestingIsRefusedNotOverflowed) {
     const std::string deep = std::string(100000, '(') + "[Qno]" + std::string(100000, ')');
-    auto condition = kelvoran::bank::parseCondition(deep, "Questions", "");
+    auto condition = kelvoran::readers::parseCondition(deep, "Questions", "");
     ASSERT_FALSE(condition);
     EXPECT_EQ(condition.error(), "a condition nested too deeply");
     const std::string nots = [] {
@@ -118,11 +118,11 @@ TEST(QueryCondition, DeepNestingIsRefusedNotOverflowed) {
         for (int i = 0; i < 100000; ++i) s += "NOT ";
         return s + "[Qno]";
     }();
-    EXPECT_FALSE(kelvoran::bank::parseCondition(nots, "Questions", ""));
+    EXPECT_FALSE(kelvoran::readers::parseCondition(nots, "Questions", ""));
 }
 
 TEST(QueryOrder, NullsComeFirstNumbersByValueTextsWithoutCase) {
-    using kelvoran::bank::compareValues;
+    using kelvoran::readers::compareValues;
     EXPECT_LT(compareValues({}, {false, "0"}), 0);
     EXPECT_EQ(compareValues({}, {}), 0);
     EXPECT_LT(compareValues({false, "9"}, {false, "10"}), 0);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "tests/support/Quiz.h"
+#include "tests/support/Remarks.h"
 
 using namespace std::chrono_literals;
 using kelvoran::test::numberedRow;
@@ -250,25 +251,12 @@ TEST_F(QuizTest, TheTenthAnswerHidesThePanelAndTheScoreCardComesThreeSecondsLate
 }
 
 TEST_F(QuizTest, EveryScoreReachesItsRemark) {
-    const std::pair<int, const char*> table[] = {
-        {0, "You can do Better !"},
-        {1, "You have no Brains"},
-        {2, "Go Back and Study"},
-        {3, "Do something to your Brain!"},
-        {4, "Do something to your Brain!"},
-        {5, "Better than Mr. BONKIN!"},
-        {6, "You are GOOD!!"},
-        {7, "You are a GENIUS!!"},
-        {8, "EXECELLENT !!!"},
-        {9, "You are a WIZARD !!"},
-        {10, "HEY, Are you ORMANTHUS !!"},
-    };
-    for (const auto& [rights, remark] : table) {
+    for (int rights = 0; rights <= 10; ++rights) {
         SCOPED_TRACE(::testing::Message() << rights << " right");
         start(numberedRows(100));
         play(rights);
         app.advance(2000ms);
-        EXPECT_EQ(caption("lblTF"), remark) << rights;
+        EXPECT_EQ(caption("lblTF"), kelvoran::test::remarkAfterTen(rights)) << rights;
         EXPECT_EQ(quiz->passed(), rights);
         EXPECT_EQ(quiz->passed() + quiz->failed(), 10);
         EXPECT_EQ(quiz->score(), 10 * quiz->passed());

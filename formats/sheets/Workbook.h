@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,9 @@ Container containerOf(std::string_view bytes);
 std::string whatItIs(std::string_view bytes);
 
 // Limits that no workbook a teacher has comes near, and that keep a zip bomb from filling the
-// memory or the disk: what one part of the archive may unpack to, and how much larger than its
-// packed bytes a part of more than a few megabytes may grow.
-inline constexpr std::size_t kMostUnpacked = std::size_t{1} << 30;  // 1 GiB
+// memory or the disk: what one part of the archive may unpack to (as much as any input may hold),
+// and how much larger than its packed bytes a part of more than a few megabytes may grow.
+inline constexpr std::size_t kMostUnpacked = std::size_t{256} << 20;  // 256 MiB
 inline constexpr std::size_t kMostRatio = 250;
 inline constexpr std::size_t kRatioFrom = std::size_t{4} << 20;
 
@@ -49,9 +50,32 @@ public:
     std::expected<std::string, std::string> read(const std::string& name) const;
 
 private:
-    friend class XmlPart;
+    friend class ZipPart;
     explicit ZipArchive(struct zip* archive) : m_archive(archive) {}
     struct zip* m_archive;
+};
+
+// One part of an archive, unpacked piece by piece within the limits: the one way a part is opened.
+class ZipPart {
+public:
+    ZipPart(const ZipArchive& archive, const std::string& name);
+    ~ZipPart();
+    ZipPart(const ZipPart&) = delete;
+    ZipPart& operator=(const ZipPart&) = delete;
+
+    // The next piece of the part into `buffer`, as many bytes as it gave: 0 at its end, or when
+    // it cannot go on (then `error` says why).
+    std::size_t read(std::span<char> buffer);
+    const std::string& error() const { return m_error; }
+
+private:
+    void fail(std::string why);
+
+    struct zip_file* m_file = nullptr;
+    std::string m_name;
+    std::size_t m_packed = 0;
+    std::size_t m_unpacked = 0;
+    std::string m_error;
 };
 
 // An XML part of an archive read as it is unpacked, so that a sheet of a million rows never
@@ -79,10 +103,8 @@ private:
     void fail(std::string why);
 
     QXmlStreamReader m_xml;
-    struct zip_file* m_file = nullptr;
+    ZipPart m_part;
     std::string m_name;
-    std::size_t m_packed = 0;
-    std::size_t m_unpacked = 0;
     bool m_atEnd = false;
     std::string m_error;
 };
@@ -98,10 +120,5 @@ void pointAtOtherSheets(Reading& out, const std::vector<std::string>& sheets, co
 
 // A number as a sheet shows it in its general format: "3", not "3.0"; "0.5"; "2.6", not 2.6000000000000001.
 std::string shownNumber(double value);
-
-// The .xls reader's work with FreeXL, done by the reader program kelvoran-xls-reader (or a fuzzer
-// in its own process): the workbook's sheets, the one chosen by `wanted`, and its rows, as records
-// the tool reads back.
-std::string readXlsRecords(std::string_view bytes, const std::string& wanted);
 
 }  // namespace kelvoran::formats

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The small WHERE language of saved Access queries: its tokens, a parser with a depth limit, and
 // the evaluation of a condition on a row.
-#include "bank/JetCondition.h"
+#include "readers/access/JetCondition.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <optional>
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 namespace {
 
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
@@ -358,4 +358,4 @@ std::expected<std::string, std::string> parseColumn(std::string_view expression,
     return column;
 }
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Access reader's work: a bank's rows read through libmdb. The one file that includes
 // libmdb's header; it runs in the reader program, never in the quiz.
-#include "bank/JetRead.h"
+#include "readers/access/JetRead.h"
 
 // libmdb's header needs glib's first.
 #include <glib.h>
 #include <iconv.h>
 #include <mdbtools.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -19,9 +19,9 @@
 #include <string_view>
 #include <utility>
 
-#include "bank/JetQuery.h"
+#include "readers/access/JetQuery.h"
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 namespace {
 
 // The longest text read from one field, in bytes; a longer Memo is cut there, at a character's
@@ -228,12 +228,11 @@ std::optional<std::vector<QueryRow>> queryRows(MdbHandle* mdb, MdbCatalogEntry* 
 
 // Whether the file has lost pages: it is no whole number of pages, its catalog lacks the entry
 // every Access file's catalog has for itself, or names a page past the file's end.
-bool cutShort(MdbHandle* mdb, const std::string& path) {
-    struct stat st {};
-    const auto pageSize = static_cast<off_t>(mdb->fmt->pg_size);
-    if (::stat(path.c_str(), &st) != 0 || pageSize <= 0 || st.st_size % pageSize != 0) return true;
+bool cutShort(MdbHandle* mdb, std::size_t fileSize) {
+    const auto pageSize = static_cast<std::size_t>(mdb->fmt->pg_size);
+    if (pageSize == 0 || fileSize % pageSize != 0) return true;
     if (findObject(mdb, "MSysObjects", MDB_TABLE) == nullptr) return true;
-    const auto pages = static_cast<unsigned long>(st.st_size / pageSize);
+    const auto pages = static_cast<unsigned long>(fileSize / pageSize);
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
         const auto* entry = static_cast<const MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (entry != nullptr && entry->table_pg >= pages) return true;
@@ -243,8 +242,18 @@ bool cutShort(MdbHandle* mdb, const std::string& path) {
 
 }  // namespace
 
-JetSummary readJet(const JetRequest& want, const std::function<void(Row&&)>& emit) {
-    const std::string& path = want.path;
+std::span<const char* const> jetEncodings(std::string_view bank) {
+    static constexpr std::array<const char*, 1> kJet4 = {"UTF-16LE"};
+    static constexpr std::array<const char*, 15> kJet3 = {"CP874",  "CP932",  "CP936",  "CP949",  "CP950",
+                                                          "CP1250", "CP1251", "CP1252", "CP1253", "CP1254",
+                                                          "CP1255", "CP1256", "CP1257", "CP1258", "CP1361"};
+    // The version byte, as libmdb reads it: 0 is Jet 3.
+    constexpr std::size_t kVersion = 0x14;
+    if (bank.size() > kVersion && bank[kVersion] == 0) return kJet3;
+    return kJet4;
+}
+
+JetSummary readJet(const JetRequest& want, std::string_view bank, const std::function<void(Row&&)>& emit) {
     const std::string& source = want.source;
     const std::vector<std::string>& fields = want.fields;
     JetSummary answer;
@@ -256,7 +265,10 @@ JetSummary readJet(const JetRequest& want, const std::function<void(Row&&)>& emi
     Handle h;
     settleEnvironment(0);
     const std::string damaged = want.ace ? kAceUnreadable : kJetDamaged;
-    h.mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+    // libmdb reads the bytes through a read-only stream over them (fmemopen) and never writes them.
+    void* const buffer = const_cast<char*>(bank.data());
+    if (bank.empty()) return fail(damaged);
+    h.mdb = mdb_open_buffer(buffer, bank.size(), MDB_NOFLAGS);
     if (h.mdb == nullptr) return fail(damaged);
     if (h.mdb->f->jet_version > MDB_VER_ACCDB_2019) return fail(kAceUnreadable);
     if (h.mdb->f->jet_version == MDB_VER_JET3 && h.mdb->f->code_page != 1252 && h.mdb->f->code_page != 0) {
@@ -264,7 +276,7 @@ JetSummary readJet(const JetRequest& want, const std::function<void(Row&&)>& emi
         const std::uint16_t page = h.mdb->f->code_page;
         mdb_close(h.mdb);
         settleEnvironment(page);
-        h.mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+        h.mdb = mdb_open_buffer(buffer, bank.size(), MDB_NOFLAGS);
         if (h.mdb == nullptr) return fail(kJetDamaged);
     }
     mdb_set_bind_size(h.mdb, kBindSize);
@@ -283,7 +295,7 @@ JetSummary readJet(const JetRequest& want, const std::function<void(Row&&)>& emi
                         " is a table linked from another database, which this program does not follow");
         MdbCatalogEntry* query = findObject(h.mdb, source, MDB_QUERY);
         // A file cut short can leave a catalog without the entry its table has.
-        if (query == nullptr) return fail(cutShort(h.mdb, path) ? damaged : noSource);
+        if (query == nullptr) return fail(cutShort(h.mdb, bank.size()) ? damaged : noSource);
         const std::string cannot = "the bank's " + quoted(source) + " is a saved query that this program cannot run";
         auto rows = queryRows(h.mdb, query);
         if (!rows) return fail(kJetDamaged);
@@ -378,4 +390,4 @@ JetSummary readJet(const JetRequest& want, const std::function<void(Row&&)>& emi
     return answer;
 }
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Access reader's request and answer, written and read.
-#include "bank/JetWire.h"
+#include "readers/access/JetWire.h"
 
 #include <charconv>
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 
 namespace {
 
@@ -60,36 +60,26 @@ std::optional<long long> wholeNumber(std::string_view s) {
 
 }  // namespace
 
-// PATH ACE SOURCE FIRST LIMIT COUNT MEMORY FIELD...: every value one argument, whatever it holds.
+// ACE SOURCE FIRST LIMIT COUNT MEMORY FIELD...: every value one argument, whatever it holds.
 std::vector<std::string> requestArguments(const JetRequest& r) {
-    std::vector<std::string> args{r.path,
-                                  r.ace ? "1" : "0",
-                                  r.source,
-                                  std::to_string(r.first),
-                                  std::to_string(r.limit),
-                                  r.count ? "1" : "0",
-                                  std::to_string(r.maxMemory)};
+    std::vector<std::string> args{r.ace ? "1" : "0",       r.source,
+                                  std::to_string(r.first), std::to_string(r.limit),
+                                  r.count ? "1" : "0",     std::to_string(r.maxMemory)};
     args.insert(args.end(), r.fields.begin(), r.fields.end());
     return args;
 }
 
 std::optional<JetRequest> requestFrom(const std::vector<std::string_view>& args) {
-    if (args.size() < 7) return std::nullopt;
+    if (args.size() < 6) return std::nullopt;
     const auto flag = [](std::string_view arg) { return arg == "0" || arg == "1"; };
-    const auto first = wholeNumber(args[3]);
-    const auto limit = wholeNumber(args[4]);
-    const auto memory = wholeNumber(args[6]);
-    if (!flag(args[1]) || !first || !limit || !memory || *first < 0 || *memory < 0 || !flag(args[5]))
+    const auto first = wholeNumber(args[2]);
+    const auto limit = wholeNumber(args[3]);
+    const auto memory = wholeNumber(args[5]);
+    if (!flag(args[0]) || !first || !limit || !memory || *first < 0 || *memory < 0 || !flag(args[4]))
         return std::nullopt;
-    JetRequest r{std::string(args[0]),
-                 args[1] == "1",
-                 std::string(args[2]),
-                 {},
-                 *first,
-                 *limit,
-                 args[5] == "1",
-                 static_cast<std::uint64_t>(*memory)};
-    for (std::size_t i = 7; i < args.size(); ++i) r.fields.emplace_back(args[i]);
+    JetRequest r{{},     args[0] == "1", std::string(args[1]), {},
+                 *first, *limit,         args[4] == "1",       static_cast<std::uint64_t>(*memory)};
+    for (std::size_t i = 6; i < args.size(); ++i) r.fields.emplace_back(args[i]);
     return r;
 }
 
@@ -145,4 +135,4 @@ std::optional<JetSummary> JetAnswerReader::summary() const {
     return m_summary;
 }
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bank/JetCondition.h"
+#include "readers/access/JetCondition.h"
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 
 // One row of MSysQueries for the query.
 struct QueryRow {
@@ -45,4 +45,4 @@ struct QueryPlan {
 // The plan of a query from its rows, or what about it this program cannot run.
 std::expected<QueryPlan, std::string> planQuery(const std::vector<QueryRow>& rows);
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 
 using Row = std::vector<std::string>;
 
@@ -20,7 +20,7 @@ inline constexpr const char* kJetDamaged = "the file is damaged";
 // One read of a bank's record source: rows [first, first + limit) of `source` (all from `first`
 // when `limit` is negative), and the number of all its rows when `count` is set.
 struct JetRequest {
-    std::string path;
+    std::string path;  // the bank's name in messages: the reader is given the file open, not its path
     bool ace = false;  // the file's first page says Access 2007 or later, which libmdb reads only in part
     std::string source;
     std::vector<std::string> fields;
@@ -38,7 +38,8 @@ struct JetSummary {
     long long count = -1;
 };
 
-// The request as the reader's arguments (after the program's name), and back.
+// The request as the reader's arguments (after the program's name), and back: all of it but the
+// path.
 std::vector<std::string> requestArguments(const JetRequest& request);
 std::optional<JetRequest> requestFrom(const std::vector<std::string_view>& arguments);
 
@@ -81,4 +82,4 @@ private:
     bool m_bad = false;
 };
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 
 // How a sandboxed program can fail short of giving its whole answer.
 enum class SandboxFailure {
@@ -30,6 +30,10 @@ inline constexpr int kSandboxSlowdown = 4;
 inline constexpr int kSandboxSlowdown = 1;
 #endif
 
+// Where a sandboxed program finds the file it is given: its only input, opened by the program
+// that started it.
+inline constexpr int kInputFile = 3;
+
 struct SandboxLimits {
     std::chrono::milliseconds deadline{5000 * kSandboxSlowdown};
     std::size_t maxAnswer = std::size_t{256} << 20;
@@ -41,11 +45,15 @@ struct SandboxLimits {
 bool sanitized();
 
 // Starts `program` with `arguments` as a fresh process (posix_spawn: nothing of the caller's
-// threads or locks comes along), its standard input and error on /dev/null and no other file of
-// the caller open but `input`, which it finds as its file descriptor 3, and hands what it writes
-// on its standard output to `consume` as it comes; `consume` returns false to refuse it. Blocks
-// until the program ends, the deadline passes or the answer grows past its limit, whichever comes
-// first; the program is always reaped. It succeeds only when the program exits with status 0.
+// threads or locks comes along) in a process group of its own, with an empty environment, its
+// standard input on /dev/null, its standard error on /dev/null (on the caller's own while
+// KELVORAN_DEBUG is set: the readers' debug output) and no other file of the caller open but
+// `input`, which it finds as its file descriptor 3 (kInputFile), and hands
+// what it writes on its standard output to `consume` as it comes; `consume` returns false to
+// refuse it. Blocks until the program ends, the deadline passes or the answer grows past its
+// limit, whichever comes first: one deadline for the whole run, whether or not the program still
+// writes. Its whole process group is then killed, and the program always reaped. It succeeds only
+// when the program exits with status 0.
 std::expected<void, SandboxFailure> runSandboxed(const std::string& program, const std::vector<std::string>& arguments,
                                                  const SandboxLimits& limits,
                                                  const std::function<bool(std::string_view)>& consume, int input = -1);
@@ -59,8 +67,4 @@ std::optional<std::string> programOfOurs(std::string_view name);
 // For the sandboxed program: writes all of `bytes` on its standard output, its answer.
 bool writeAnswer(std::string_view bytes);
 
-// The sandboxed program's own first step: caps its address space at `maxMemory` bytes (0 for
-// none, and none under the sanitizers) and turns off core dumps.
-void confineThisProcess(std::size_t maxMemory);
-
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saved Access queries: their rows in the system table of queries turned into a plan.
-#include "bank/JetQuery.h"
+#include "readers/access/JetQuery.h"
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 namespace {
 
 // Attributes of the rows of MSysQueries.
@@ -88,4 +88,4 @@ std::expected<QueryPlan, std::string> planQuery(const std::vector<QueryRow>& row
     return plan;
 }
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers

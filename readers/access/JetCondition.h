@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvoran::bank {
+namespace kelvoran::readers {
 
 // A condition of a WHERE clause, made from the query's own text by a parser that knows only
 // comparisons, IS [NOT] NULL, AND, OR, NOT, brackets, field names and constants: no part of the
@@ -47,4 +47,4 @@ bool sameName(std::string_view a, std::string_view b);
 std::expected<std::string, std::string> parseColumn(std::string_view expression, std::string_view table,
                                                     std::string_view alias);
 
-}  // namespace kelvoran::bank
+}  // namespace kelvoran::readers
