@@ -41,7 +41,8 @@ std::expected<Loaded, int> load(const Source& source, bool quizChecks) {
         return loaded;
     } else {
         std::cerr << "kelvoran-bank: cannot tell the format of " << shown(source.input) << ": " << reasonOf(guess)
-                  << "; name it with --format text, csv, aiken, gift, moodle-xml, sqlite, mdb, xlsx, ods or xls\n";
+                  << "; name it with --format text, csv, aiken, gift, moodle-xml, sqlite, mdb, xlsx, ods, xls, docx, "
+                     "odt or list\n";
         return std::unexpected(2);
     }
     if (isDatabase(format)) {

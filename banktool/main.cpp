@@ -68,7 +68,8 @@ constexpr std::string_view kExportHelp =
 constexpr std::string_view kReadingOptions =
     "\n"
     "  --format F    the input's format: text, csv, aiken, gift, moodle-xml, sqlite,\n"
-    "                mdb, xlsx, ods or xls; without it the content decides\n"
+    "                mdb, xlsx, ods, xls, docx, odt or list (typed, numbered\n"
+    "                questions); without it the content decides\n"
     "  --encoding E  a text input's encoding (ISO-8859-2, CP850, ...); without it\n"
     "                UTF-8, UTF-16 with its mark, or else Windows-1252\n"
     "  --sheet S     the sheet of a workbook to read; without it the first\n"
@@ -184,7 +185,7 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
     if (o.command == Command::Export && o.strict) return std::unexpected("--strict is for import and check");
     if (o.command == Command::Export) {
         if (!o.format) return std::unexpected("export needs --format text, csv, aiken, gift or moodle-xml");
-        if (isDatabase(*o.format) || isWorkbook(*o.format))
+        if (isDatabase(*o.format) || isWorkbook(*o.format) || isDocument(*o.format))
             return std::unexpected("export writes text, csv, aiken, gift or moodle-xml, not " +
                                    std::string(nameOf(*o.format)));
     }

@@ -9,6 +9,7 @@
 #include "bank/Bank.h"
 #include "formats/Encoding.h"
 #include "formats/Texts.h"
+#include "formats/documents/List.h"
 #include "formats/sheets/Workbook.h"
 
 namespace kelvoran::formats {
@@ -30,7 +31,10 @@ constexpr std::array kNames{Named{Format::Text, "text", true},
                             Named{Format::Mdb, "mdb"},
                             Named{Format::Xlsx, "xlsx"},
                             Named{Format::Ods, "ods"},
-                            Named{Format::Xls, "xls"}};
+                            Named{Format::Xls, "xls"},
+                            Named{Format::Docx, "docx"},
+                            Named{Format::Odt, "odt"},
+                            Named{Format::List, "list", true}};
 
 // Each piece of evidence as the tool says it, and what the file is when its first bytes tell.
 struct Said {
@@ -44,13 +48,16 @@ constexpr std::array kSaid{
     Said{Evidence::OfficeOpenXml, "it is an Office Open XML workbook"},
     Said{Evidence::OpenDocument, "it is an OpenDocument spreadsheet"},
     Said{Evidence::CompoundFile, "it is a compound file, as Excel 97-2003 workbooks are"},
+    Said{Evidence::WordDocument, "it is a Word document"},
+    Said{Evidence::OpenDocumentText, "it is an OpenDocument text"},
     Said{Evidence::XmlQuiz, "it is XML with a <quiz> element"},
     Said{Evidence::CsvHeader, "it has a header row naming a question, four answers and the right one"},
     Said{Evidence::AikenAnswers, "it has \"ANSWER:\" lines"},
     Said{Evidence::GiftBraces, "it has answers in braces"},
     Said{Evidence::TextMarkers, "it has answers marked \"*\" and \"-\""},
+    Said{Evidence::ListQuestions, "it has numbered questions followed by lettered options"},
     Said{Evidence::CsvRows, "its lines are rows of as many fields"},
-    Said{Evidence::ZipWithoutWorkbook, "it is a zip archive that holds no workbook"},
+    Said{Evidence::ZipWithoutWorkbook, "it is a zip archive that holds neither a workbook nor a document"},
     Said{Evidence::NotText, "it is neither text nor a database this tool knows"},
     Said{Evidence::Empty, "it is empty"},
     Said{Evidence::NothingKnown, "nothing in it looks like any format this tool knows"},
@@ -65,11 +72,27 @@ struct Contained {
 constexpr std::array kContainers{Contained{Container::Xlsx, Format::Xlsx, Evidence::OfficeOpenXml},
                                  Contained{Container::Ods, Format::Ods, Evidence::OpenDocument},
                                  Contained{Container::CompoundFile, Format::Xls, Evidence::CompoundFile},
+                                 Contained{Container::Docx, Format::Docx, Evidence::WordDocument},
+                                 Contained{Container::Odt, Format::Odt, Evidence::OpenDocumentText},
                                  Contained{Container::Zip, std::nullopt, Evidence::ZipWithoutWorkbook}};
 
 bool isTextAnswerLine(std::string_view line) {
     line = trimBlanks(line);
     return line.size() >= 2 && (line[0] == '*' || line[0] == '-') && (line[1] == ' ' || line[1] == '\t');
+}
+
+// Runs of two or more "*" or "-" lines, as the text format gives a question's answers.
+std::size_t textAnswerRuns(std::string_view text) {
+    std::size_t runs = 0;
+    std::size_t run = 0;
+    for (const Line& l : splitLines(text)) {
+        if (isTextAnswerLine(l.text)) {
+            if (++run == 2) ++runs;
+        } else if (!trimBlanks(l.text).empty()) {
+            run = 0;
+        }
+    }
+    return runs;
 }
 
 bool looksLikeMoodleXml(std::string_view bytes) {
@@ -114,7 +137,17 @@ void tellText(std::string_view decoded, Guess& guess) {
     if (looksLikeCsvHeader(text)) return told(Format::Csv, Evidence::CsvHeader);
     const auto lines = splitLines(text);
     const TextSign* seen = nullptr;
+    // Numbered questions with lettered options are a list, which reads answer lines and "*" marks
+    // too; the text format's "*" and "-" lines come four after a question, in runs.
+    const std::size_t listed = listQuestionsIn(text);
+    const bool list = listed > 0 && listed >= textAnswerRuns(text);
+    static constexpr TextSign kList{Format::List, Evidence::ListQuestions, nullptr};
+    if (list) {
+        seen = &kList;
+        guess.candidates.push_back(Format::List);
+    }
     for (const TextSign& sign : kTextSigns) {
+        if (list && (sign.format == Format::Aiken || sign.format == Format::Text)) continue;
         if (!sign.seen(text, lines)) continue;
         seen = seen == nullptr ? &sign : seen;
         guess.candidates.push_back(sign.format);
@@ -146,6 +179,7 @@ std::optional<Format> formatNamed(std::string_view name) {
 
 bool isDatabase(Format format) { return format == Format::Sqlite || format == Format::Mdb; }
 bool isWorkbook(Format format) { return format == Format::Xlsx || format == Format::Ods || format == Format::Xls; }
+bool isDocument(Format format) { return format == Format::Docx || format == Format::Odt; }
 
 bool readsDecodedText(Format format) {
     for (const Named& n : kNames)
@@ -210,12 +244,18 @@ Reading readFormat(Format format, std::string_view bytes, const ReadOptions& opt
             return readGift(bytes);
         case Format::MoodleXml:
             return readMoodleXml(bytes);
+        case Format::List:
+            return readList(bytes);
         case Format::Xlsx:
             return readXlsx(bytes, options.sheet);
         case Format::Ods:
             return readOds(bytes, options.sheet);
         case Format::Xls:
             return readXls(bytes, options.sheet);
+        case Format::Docx:
+            return readDocx(bytes);
+        case Format::Odt:
+            return readOdt(bytes);
         case Format::Sqlite:
         case Format::Mdb:
             break;
@@ -232,7 +272,7 @@ std::vector<Problem> optionWarnings(Format format, const ReadOptions& options) {
     Reading out;
     if (!options.sheet.empty() && !isWorkbook(format))
         out.warning(0, "--sheet names a sheet of a workbook; " + std::string(nameOf(format)) + " has none");
-    if (!options.encoding.empty() && (format == Format::MoodleXml || isWorkbook(format)))
+    if (!options.encoding.empty() && (format == Format::MoodleXml || isWorkbook(format) || isDocument(format)))
         out.warning(0, "--encoding is not used: " + std::string(nameOf(format)) + " says its own encoding");
     return std::move(out.problems);
 }
@@ -289,6 +329,9 @@ Written writeAs(Format format, const std::vector<Question>& questions) {
         case Format::Xlsx:
         case Format::Ods:
         case Format::Xls:
+        case Format::Docx:
+        case Format::Odt:
+        case Format::List:
             break;
     }
     throw std::logic_error("writeAs writes text, csv, aiken, gift or moodle-xml");

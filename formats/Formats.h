@@ -15,13 +15,15 @@
 
 namespace kelvoran::formats {
 
-enum class Format { Text, Csv, Aiken, Gift, MoodleXml, Sqlite, Mdb, Xlsx, Ods, Xls };
+enum class Format { Text, Csv, Aiken, Gift, MoodleXml, Sqlite, Mdb, Xlsx, Ods, Xls, Docx, Odt, List };
 
-// "text", "csv", "aiken", "gift", "moodle-xml", "sqlite", "mdb", "xlsx", "ods", "xls".
+// "text", "csv", "aiken", "gift", "moodle-xml", "sqlite", "mdb", "xlsx", "ods", "xls", "docx", "odt",
+// "list".
 std::string_view nameOf(Format format);
 std::optional<Format> formatNamed(std::string_view name);
 bool isDatabase(Format format);
 bool isWorkbook(Format format);
+bool isDocument(Format format);  // a word processor's: .docx, .odt
 
 // Why the content was taken for a format, or why no format could be told.
 enum class Evidence {
@@ -30,13 +32,16 @@ enum class Evidence {
     OfficeOpenXml,       // a zip holding an Office Open XML workbook
     OpenDocument,        // a zip holding an OpenDocument spreadsheet
     CompoundFile,        // a compound file, as Excel 97-2003 workbooks are
+    WordDocument,        // a zip holding a Word document
+    OpenDocumentText,    // a zip holding an OpenDocument text
     XmlQuiz,             // XML with a <quiz> element
     CsvHeader,           // a header row naming a question, four answers and the right one
     AikenAnswers,        // "ANSWER:" lines
     GiftBraces,          // answers in braces
     TextMarkers,         // answers marked "*" and "-"
+    ListQuestions,       // numbered questions followed by lettered options
     CsvRows,             // its first lines are rows of as many fields
-    ZipWithoutWorkbook,  // no format: a zip archive that holds no workbook
+    ZipWithoutWorkbook,  // no format: a zip archive that holds neither a workbook nor a document
     Undecodable,         // no format: its bytes are not text of the encoding they were read as
     NotText,             // no format: neither text nor a database
     Empty,               // no format: nothing but blanks
@@ -68,7 +73,8 @@ Reading readCsv(std::string_view bytes);
 Reading readAiken(std::string_view bytes);
 Reading readGift(std::string_view bytes);
 Reading readMoodleXml(std::string_view bytes);
-Reading readAs(Format format, std::string_view bytes);  // one of the five above, or a workbook
+// Typed questions, numbered and lettered as teachers write them (formats/documents/List.h).
+Reading readAs(Format format, std::string_view bytes);  // one of the five above, a list, or a workbook
 
 // How an input is read where its content leaves a choice.
 struct ReadOptions {
@@ -83,6 +89,10 @@ Reading readAs(Format format, std::string_view bytes, const ReadOptions& options
 Reading readAs(Format format, std::string_view bytes, const ReadOptions& options, Guess& guess);
 // Whether a format's reader is given the file as UTF-8 text (decodeText's) rather than its bytes.
 bool readsDecodedText(Format format);
+
+// Word-processor documents: their paragraphs and tables, read for questions typed in them.
+Reading readDocx(std::string_view bytes);
+Reading readOdt(std::string_view bytes);
 
 // Workbooks: the rows of one sheet (the first, or the one named), read as CSV's rows are. The
 // reading's place is the sheet's name, its lines the sheet's row numbers.

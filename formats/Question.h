@@ -59,6 +59,10 @@ enum class SkipKind : unsigned char {
     NoRight,
     UnclearRight,
     NoText,
+    NoOptions,
+    AnswerNamesNone,
+    KeyWithoutQuestion,
+    KeyedTwice,
     AnswerCount,  // with the number of answers
     Picture,
     SameAnswers,

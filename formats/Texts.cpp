@@ -223,6 +223,14 @@ std::string wording(Skip skip, std::size_t count) {
             return reason("whose right answer is unclear");
         case SkipKind::NoText:
             return reason("with no text");
+        case SkipKind::NoOptions:
+            return reason("with no options");
+        case SkipKind::AnswerNamesNone:
+            return reason("whose answer names no option");
+        case SkipKind::KeyWithoutQuestion:
+            return many ? "answer key entries with no question" : "answer key entry with no question";
+        case SkipKind::KeyedTwice:
+            return reason("the answer key names twice");
         case SkipKind::AnswerCount:
             return reason(skip.answers == 1 ? std::string("with 1 answer")
                                             : "with " + std::to_string(skip.answers) + " answers");

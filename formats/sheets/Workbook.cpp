@@ -17,6 +17,20 @@ namespace {
 
 constexpr std::string_view kCompoundFile = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr std::string_view kOdsType = "application/vnd.oasis.opendocument.spreadsheet";
+constexpr std::string_view kOdtType = "application/vnd.oasis.opendocument.text";
+
+// A Word document names its main part's type in the package's content types: a document, a
+// template, or either with macros.
+bool namesWordDocument(const ZipArchive& zip) {
+    if (!zip.has("[Content_Types].xml")) return false;
+    const auto types = zip.read("[Content_Types].xml");
+    if (!types) return false;
+    for (std::string_view type :
+         {"wordprocessingml.document.main+xml", "wordprocessingml.template.main+xml",
+          "ms-word.document.macroEnabled.main+xml", "ms-word.template.macroEnabledTemplate.main+xml"})
+        if (types->find(type) != std::string::npos) return true;
+    return false;
+}
 
 std::string megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
@@ -181,12 +195,14 @@ Container containerOf(std::string_view bytes) {
     if (zip->has("xl/workbook.xml")) return Container::Xlsx;
     const std::string type = zipMimetype(*zip);
     if (type == kOdsType || type == std::string(kOdsType) + "-template") return Container::Ods;
+    if (type == kOdtType || type == std::string(kOdtType) + "-template") return Container::Odt;
+    if (namesWordDocument(*zip)) return Container::Docx;
     return Container::Zip;
 }
 
 std::string whatItIs(std::string_view bytes) {
     if (bytes.starts_with(kCompoundFile)) {
-        if (namesStream(bytes, "EncryptedPackage")) return "a workbook protected by a password";
+        if (namesStream(bytes, "EncryptedPackage")) return "an office file protected by a password";
         if (namesStream(bytes, "WordDocument")) return "a Word 97-2003 document";
         if (namesStream(bytes, "PowerPoint Document")) return "a PowerPoint 97-2003 presentation";
         if (namesStream(bytes, "Workbook") || namesStream(bytes, "Book")) return "an Excel 97-2003 workbook (.xls)";
@@ -200,6 +216,7 @@ std::string whatItIs(std::string_view bytes) {
         if (zip->has("ppt/presentation.xml")) return "a PowerPoint presentation (.pptx)";
         const std::string type = zipMimetype(*zip);
         if (type.starts_with(kOdsType)) return "an OpenDocument spreadsheet (.ods)";
+        if (type == kOdtType || type == std::string(kOdtType) + "-template") return "an OpenDocument text (.odt)";
         if (type.starts_with("application/vnd.oasis.opendocument."))
             return "an OpenDocument file of another kind (" + type + ")";
         return "a zip archive that holds no workbook";

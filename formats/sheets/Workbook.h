@@ -21,9 +21,11 @@ namespace kelvoran::formats {
 
 enum class Container {
     None,          // no container: text, or a database
-    Zip,           // a zip archive that holds no workbook (a word processor's document, say)
+    Zip,           // a zip archive that holds neither a workbook nor a document
     Xlsx,          // a zip holding xl/workbook.xml
     Ods,           // a zip whose mimetype says OpenDocument spreadsheet
+    Docx,          // a zip whose content types name a Word document's main part
+    Odt,           // a zip whose mimetype says OpenDocument text
     CompoundFile,  // Microsoft's compound file: an Excel 97-2003 workbook, or a password-protected .xlsx
 };
 Container containerOf(std::string_view bytes);
