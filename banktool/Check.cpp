@@ -21,7 +21,7 @@ std::string where(const Question& q, std::size_t position, bool fromDatabase) {
 
 }  // namespace
 
-bool aboutTheBank(const Problem& p) { return p.severity != Severity::Skipped && p.kind == kAboutTheBank; }
+bool aboutTheBank(const Problem& p) { return p.severity != Severity::Skipped && p.wholeBank; }
 
 void skipUnplayable(Reading& reading) {
     std::erase_if(reading.questions, [&](const Question& q) {
@@ -30,7 +30,7 @@ void skipUnplayable(Reading& reading) {
         const std::string key = foldForComparison(q.answers[static_cast<std::size_t>(*right)]);
         for (std::size_t k = 0; k < 4; ++k) {
             if (static_cast<int>(k) == *right || foldForComparison(q.answers[k]) != key) continue;
-            reading.skip(q.line, q.title, "question whose right answer reads like another",
+            reading.skip(q.line, q.title, {SkipKind::RightLikeAnother},
                          "the right answer " + letter(static_cast<std::size_t>(*right)) + " reads the same as answer " +
                              letter(k) + " (\"" + q.answers[k] + "\"), so only its place would tell it");
             return true;
@@ -51,15 +51,14 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
         warn(q, position, std::move(message));
         if (q.answerLines[k] > 0) problems.back().line = q.answerLines[k];
     };
-    const std::string bank(kAboutTheBank);
     if (count == 0) {
         problems.push_back(
-            {Severity::Error, 0, {}, {}, "the bank holds no questions, so the quiz has none to show", bank});
+            {Severity::Error, 0, {}, {}, "the bank holds no questions, so the quiz has none to show", {}, true});
         return;
     }
     if (count == 1) {
         problems.push_back(
-            {Severity::Warning, 0, {}, {}, "the bank holds 1 question, so every quiz asks it ten times", bank});
+            {Severity::Warning, 0, {}, {}, "the bank holds 1 question, so every quiz asks it ten times", {}, true});
     } else if (count < kReachableRows) {
         problems.push_back({Severity::Warning,
                             0,
@@ -69,13 +68,14 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
                                 " questions; the quiz draws its questions from " + std::to_string(quiz::kDrawnRows) +
                                 " rows after the first, so with fewer than " + std::to_string(kReachableRows) +
                                 " rows the same questions come more often",
-                            bank});
+                            {},
+                            true});
     } else if (count > kReachableRows) {
         warn(questions[kReachableRows], kReachableRows,
              "this question and the " + std::to_string(count - kReachableRows - 1) +
                  " after it are never asked: the quiz draws only from the first " + std::to_string(kReachableRows) +
                  " rows");
-        problems.back().kind = bank;
+        problems.back().wholeBank = true;
     }
 
     std::unordered_map<std::string, std::size_t> seen;
@@ -91,7 +91,7 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
                          std::to_string(static_cast<int>(quiz::kHighestMovingQno)) +
                          ", so once this question is shown the quiz stays on it to the end" +
                          (i == 0 ? std::string(": every quiz asks only it") : ""));
-                problems.back().kind = bank;
+                problems.back().wholeBank = true;
             }
             if (!answerIndex(q.correct))
                 warn(q, i,

@@ -38,9 +38,8 @@ public:
 // The rows the quiz can draw: position 0 opens every quiz, `pick` draws positions 1..99.
 using quiz::kReachableRows;
 
-// The kind of a problem about the bank as a whole, which the bank tool says before the rows' own:
-// rows the quiz never asks, too few rows, a Qno that keeps the quiz on one question.
-inline constexpr std::string_view kAboutTheBank = "the bank as a whole";
+// A problem about the bank as a whole, which the bank tool says before the rows' own: rows the
+// quiz never asks, too few rows, a Qno that keeps the quiz on one question.
 bool aboutTheBank(const Problem& p);
 
 // Takes out of an input file's reading the questions its format reads but the quiz cannot play:

@@ -46,39 +46,27 @@ void report(std::vector<Problem> problems, const std::string& file, std::ostream
 }
 
 std::string skippedByKind(const std::vector<Problem>& problems) {
-    std::vector<std::pair<std::string, std::size_t>> kinds;  // in the order first met
+    std::vector<std::pair<Skip, std::size_t>> kinds;  // in the order first met
     std::size_t total = 0;
     for (const Problem& p : problems) {
         if (p.severity != Severity::Skipped) continue;
         ++total;
-        const std::string kind = p.kind.empty() ? "other question" : p.kind;
-        auto found = std::ranges::find(kinds, kind, &std::pair<std::string, std::size_t>::first);
+        auto found = std::ranges::find(kinds, p.kind, &std::pair<Skip, std::size_t>::first);
         if (found == kinds.end()) {
-            kinds.emplace_back(kind, 1);
+            kinds.emplace_back(p.kind, 1);
         } else {
             ++found->second;
         }
     }
-    std::ranges::stable_sort(kinds, std::greater{}, &std::pair<std::string, std::size_t>::second);
+    std::ranges::stable_sort(kinds, std::greater{}, &std::pair<Skip, std::size_t>::second);
     std::string out = "skipped " + std::to_string(total) + ":";
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const auto& [kind, n] = kinds[i];
-        // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string and on an
-        // insert in a Release build.
+        // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string in a Release build.
         out += i == 0 ? " " : ", ";
         out += std::to_string(n);
         out += ' ';
-        const auto word = kind.find("question");
-        if (n == 1) {
-            out += kind;
-        } else if (word == std::string::npos) {
-            out += kind;
-            out += 's';
-        } else {
-            out.append(kind, 0, word + 8);
-            out += 's';
-            out.append(kind, word + 8);
-        }
+        out += wording(kind, n);
     }
     return out;
 }
@@ -92,6 +80,39 @@ std::string nothingToPlay(const Reading& r) {
                                  ? "its one question cannot be played"
                                  : "none of its " + std::to_string(r.skipped()) + " questions can be played";
     return none + "; " + skippedByKind(r.problems);
+}
+
+std::string whatTheQuizAsks(std::size_t questions) {
+    const auto reach = static_cast<std::size_t>(kReachableRows);
+    if (questions > reach) return "the quiz asks the first " + std::to_string(reach);
+    if (questions == 1) return "the quiz asks only it";
+    if (questions == 2) return "the quiz asks both";
+    return "the quiz asks all " + std::to_string(questions);
+}
+
+std::string checkVerdict(const Reading& r, const std::string& file) {
+    const auto count = [&](Severity s) {
+        return static_cast<std::size_t>(
+            std::ranges::count_if(r.problems, [&](const Problem& p) { return p.severity == s; }));
+    };
+    if (const auto errors = count(Severity::Error); errors > 0)
+        return file + (r.fromDatabase ? ": the quiz cannot play this bank: " : ": no bank can be made: ") +
+               plural(errors, "error", "errors") + " to fix";
+    if (r.questions.empty()) {
+        if (r.skipped() > 0) return file + ": no bank can be made: " + nothingToPlay(r);
+        return file + ": no bank can be made: it holds no questions";
+    }
+    // Warnings do not stop an import; they stand above, each on its line.
+    std::string out = "OK: ";
+    out += plural(r.questions.size(), "question", "questions");
+    if (!r.fromDatabase) out += " to import";
+    if (r.skipped() > 0) {
+        out += "; ";
+        out += skippedByKind(r.problems);
+    }
+    out += "; ";
+    out += whatTheQuizAsks(r.questions.size());
+    return out;
 }
 
 }  // namespace kelvoran::banktool

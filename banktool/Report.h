@@ -25,13 +25,20 @@ std::string shown(const std::string& path, const formats::Reading& r);
 void report(std::vector<formats::Problem> problems, const std::string& file, std::ostream& out);
 
 // How many questions were left out, by kind, most first: "skipped 3: 2 true/false questions,
-// 1 matching question". A kind names one question ("matching question", "question with 3
-// answers"); the count makes it plural.
+// 1 matching question", in the kinds' own words (`formats::wording`).
 std::string skippedByKind(const std::vector<formats::Problem>& problems);
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many);
 
 // The last line of a reading that leaves no bank for want of a question the quiz can play.
 std::string nothingToPlay(const formats::Reading& r);
+
+// Which questions the quiz asks of a bank of `questions` rows: "the quiz asks the first 100".
+std::string whatTheQuizAsks(std::size_t questions);
+
+// The last line of `check`, whatever it found: "OK: 120 questions; the quiz asks the first 100",
+// "OK: 40 questions to import; skipped 3: ...; the quiz asks all 40", or, naming
+// the file, why no bank can be made of it or why the quiz cannot play it.
+std::string checkVerdict(const formats::Reading& r, const std::string& file);
 
 }  // namespace kelvoran::banktool

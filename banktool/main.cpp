@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "banktool/Load.h"
+#include "banktool/Progress.h"
 #include "banktool/Report.h"
 #include "banktool/SafeFile.h"
 #include "formats/Formats.h"
@@ -28,48 +29,83 @@ namespace {
 
 using namespace formats;
 
-constexpr std::string_view kUsage =
-    "usage: kelvoran-bank import [--format F] [--encoding E] [--sheet S] [--strict] [--force] INPUT\n"
-    "                            -o BANK.sqlite\n"
-    "       kelvoran-bank check [--format F] [--encoding E] [--sheet S] [--strict] BANK-OR-INPUT\n"
-    "       kelvoran-bank export --format text|csv|aiken|gift|moodle-xml [--force] BANK -o OUTPUT\n"
-    "       kelvoran-bank --help | --version\n";
+// Every line of the usage and of the help fits a terminal of 80 columns.
+constexpr std::string_view kImportUsage =
+    "usage: kelvoran-bank import [--format F] [--encoding E] [--sheet S] [--strict]\n"
+    "                            [--force] INPUT -o BANK.sqlite\n";
+constexpr std::string_view kCheckUsage =
+    "       kelvoran-bank check [--format F] [--encoding E] [--sheet S] [--strict]\n"
+    "                           BANK-OR-INPUT\n";
+constexpr std::string_view kExportUsage =
+    "       kelvoran-bank export --format text|csv|aiken|gift|moodle-xml [--force]\n"
+    "                            BANK -o OUTPUT\n";
+constexpr std::string_view kOtherUsage =
+    "       kelvoran-bank [import|check|export] --help\n"
+    "       kelvoran-bank --version\n";
 
-constexpr std::string_view kHelp =
+constexpr std::string_view kAbout =
     "\n"
-    "Makes question banks for the Kelvoran quiz, tells what the quiz will do with them, and\n"
-    "writes them out again in the formats teachers exchange.\n"
+    "Makes question banks for the Kelvoran quiz, tells what the quiz will do with\n"
+    "them, and writes them out again in the formats teachers exchange.\n";
+
+constexpr std::string_view kImportHelp =
     "\n"
-    "  import   reads INPUT and writes it as the SQLite bank BANK.sqlite; a question the\n"
-    "           quiz cannot play (true/false, matching, three answers, ...) is left out\n"
-    "           and named: FILE:LINE: skipped: ...\n"
-    "  check    reports every problem of a bank or an input, one line each, the bank's\n"
-    "           own first: FILE:LINE: error: ..., FILE:LINE: warning: ... or\n"
-    "           FILE:LINE: skipped: ...; a database names the row (counted from 1) and its\n"
-    "           Qno instead of a line\n"
-    "  export   writes BANK as text, csv, aiken, gift or moodle-xml; importing that gives\n"
-    "           the same bank\n"
+    "  import   reads INPUT and writes it as the SQLite bank BANK.sqlite; a question\n"
+    "           the quiz cannot play (true/false, matching, three answers, ...) is\n"
+    "           left out and named: FILE:LINE: skipped: ...\n";
+constexpr std::string_view kCheckHelp =
     "\n"
-    "  --format F  the input's format for import and check: text, csv, aiken, gift,\n"
-    "              moodle-xml, sqlite, mdb, xlsx, ods, xls, docx, odt or list (typed,\n"
-    "              numbered questions); without it the content decides\n"
-    "  --encoding E  a text input's encoding (ISO-8859-2, CP850 ...); without it UTF-8,\n"
-    "              UTF-16 with its mark, or else Windows-1252\n"
-    "  --sheet S   the sheet of a workbook to read; without it the first\n"
-    "  -o FILE     the file to write; \"-\" writes an export to standard output\n"
-    "  --force     replace an existing output that is not a question bank\n"
-    "  --strict    take a file whole or not at all: every question left out is an error\n"
-    "  -           as INPUT, reads standard input\n"
+    "  check    reports every problem of a bank or an input, one line each, the\n"
+    "           bank's own first: FILE:LINE: error: ..., FILE:LINE: warning: ... or\n"
+    "           FILE:LINE: skipped: ...; a database names the row (counted from 1)\n"
+    "           and its Qno instead of a line. The last line says what the quiz will\n"
+    "           do: \"OK: 120 questions; the quiz asks the first 100\"\n";
+constexpr std::string_view kExportHelp =
     "\n"
-    "Nothing is written while an error stands, nor when no question can be played. An\n"
-    "output is written beside its place and renamed into it only when whole, and never\n"
-    "over the input. Exit status: 0 with no errors, 1 with errors or nothing to play,\n"
-    "2 on bad usage.\n";
+    "  export   writes BANK as text, csv, aiken, gift or moodle-xml; importing that\n"
+    "           gives the same bank\n";
+
+constexpr std::string_view kReadingOptions =
+    "\n"
+    "  --format F    the input's format: text, csv, aiken, gift, moodle-xml, sqlite,\n"
+    "                mdb, xlsx, ods, xls, docx, odt or list (typed, numbered\n"
+    "                questions); without it the content decides\n"
+    "  --encoding E  a text input's encoding (ISO-8859-2, CP850, ...); without it\n"
+    "                UTF-8, UTF-16 with its mark, or else Windows-1252\n"
+    "  --sheet S     the sheet of a workbook to read; without it the first\n"
+    "  --strict      take a file whole or not at all: every question left out is an\n"
+    "                error\n"
+    "  -             as INPUT, reads standard input\n";
+constexpr std::string_view kImportOptions =
+    "  -o FILE       the bank to write; an existing question bank is replaced\n"
+    "  --force       replace an existing output that is not a question bank\n";
+constexpr std::string_view kWritingOptions =
+    "\n"
+    "  -o FILE       the file to write; \"-\" writes an export to standard output\n"
+    "  --force       replace an existing file (import replaces a question bank\n"
+    "                without it)\n";
+constexpr std::string_view kExportOptions =
+    "\n"
+    "  --format F    the format to write: text, csv, aiken, gift or moodle-xml\n"
+    "  -o FILE       the file to write; \"-\" writes to standard output\n"
+    "  --force       replace an existing file\n";
+
+constexpr std::string_view kClosing =
+    "\n"
+    "Nothing is written while an error stands, nor when no question can be played.\n"
+    "An output is written beside its place and renamed into it only when whole, and\n"
+    "never over the input. Exit status: 0 with no errors, 1 with errors or nothing to\n"
+    "play, 2 on bad usage.\n";
+
+std::string usageText() {
+    return std::string(kImportUsage).append(kCheckUsage).append(kExportUsage).append(kOtherUsage);
+}
 
 enum class Command { Import, Check, Export };
 
 struct Options {
     Command command = Command::Check;
+    bool help = false;  // the command's help asked for, the rest unread
     std::optional<Format> format;
     ReadOptions reading;
     std::string input;
@@ -79,7 +115,7 @@ struct Options {
 };
 
 int usage(const std::string& why) {
-    std::cerr << "kelvoran-bank: " << why << "\n" << kUsage;
+    std::cerr << "kelvoran-bank: " << why << "\n" << usageText();
     return 2;
 }
 
@@ -108,6 +144,9 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
         };
         if (optionsEnd || a == "-" || !a.starts_with('-')) {
             paths.push_back(a);
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+            return o;
         } else if (a == "--") {
             optionsEnd = true;
         } else if (a == "--force") {
@@ -160,7 +199,10 @@ std::expected<Loaded, int> load(const Options& o, bool quizChecks) {
 }
 
 int runImport(const Options& o) {
+    Progress progress(STDERR_FILENO, ::isatty(STDERR_FILENO) == 1, &std::cerr);
+    progress.stage("reading " + shown(o.input));
     auto loaded = load(o, true);
+    progress.clear();
     if (!loaded) return loaded.error();
     const Reading& r = loaded->reading;
     report(r.problems, shown(o.input, r), std::cerr);
@@ -175,8 +217,10 @@ int runImport(const Options& o) {
         std::cerr << shown(o.input) << ": no bank written: " << nothingToPlay(r) << "\n";
         return 1;
     }
+    progress.stage("writing " + shown(*o.output));
     const auto written = writeSafely(*o.output, loaded->identity, o.force ? Replace::Always : Replace::Banks,
                                      [&](const std::string& path) { return writeSqliteBank(r.questions, path); });
+    progress.clear();
     if (!written) {
         std::cerr << "kelvoran-bank: " << written.error() << "\n";
         return 1;
@@ -192,16 +236,8 @@ int runCheck(const Options& o) {
     if (!loaded) return loaded.error();
     const Reading& r = loaded->reading;
     report(r.problems, shown(o.input, r), std::cout);
-    if (r.hasErrors()) return 1;
-    // What an import would write, when it would leave questions out.
-    if (r.questions.empty() && r.skipped() > 0) {
-        std::cout << shown(o.input) << ": no bank can be made: " << nothingToPlay(r) << "\n";
-        return 1;
-    }
-    if (r.skipped() > 0)
-        std::cout << shown(o.input) << ": " << plural(r.questions.size(), "question", "questions") << " to import; "
-                  << skippedByKind(r.problems) << "\n";
-    return 0;
+    std::cout << checkVerdict(r, shown(o.input)) << "\n";
+    return r.hasErrors() || r.questions.empty() ? 1 : 0;
 }
 
 // Writes all of `bytes` to standard output, or says why it could not.
@@ -261,7 +297,8 @@ int runExport(const Options& o) {
 int run(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage << kHelp;
+        std::cout << usageText() << kAbout << kImportHelp << kCheckHelp << kExportHelp << kReadingOptions
+                  << kWritingOptions << kClosing;
         return 0;
     }
     if (args.size() == 1 && args[0] == "--version") {
@@ -270,6 +307,21 @@ int run(int argc, char** argv) {
     }
     const auto options = parse(args);
     if (!options) return usage(options.error());
+    if (options->help) {
+        // "usage:" leads the command's own line, which the whole usage indents under it.
+        switch (options->command) {
+            case Command::Import:
+                std::cout << kImportUsage << kImportHelp << kReadingOptions << kImportOptions << kClosing;
+                break;
+            case Command::Check:
+                std::cout << "usage:" << kCheckUsage.substr(6) << kCheckHelp << kReadingOptions << kClosing;
+                break;
+            case Command::Export:
+                std::cout << "usage:" << kExportUsage.substr(6) << kExportHelp << kExportOptions << kClosing;
+                break;
+        }
+        return 0;
+    }
     switch (options->command) {
         case Command::Import:
             return runImport(*options);

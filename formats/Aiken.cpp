@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Aiken: a question, its options "A." or "A)" each on a line, then "ANSWER: X".
+// Aiken: a question, its options "A." or "A)" each on a line, then "ANSWER: X"; read with the
+// slips of typing forgiven (letters and "ANSWER:" in either case, "ANSWER: A.").
 #include <algorithm>
 
 #include "formats/Formats.h"
@@ -10,18 +11,40 @@ namespace kelvoran::formats {
 
 namespace {
 
-// "A. text" or "A) text": the letter, and the text after the mark. "A)text" and "A.text", with
-// no blank after the mark, are options too when the letter is the one that comes next, so that
-// a question such as "X.509 certificates are ..." still reads as a question.
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "A. text", "A) text" or "a. text": the letter in upper case, and the text after the mark.
+// "A)text" and "A.text", with no blank after the mark, are options too when the letter is the
+// one that comes next, so that a question such as "X.509 certificates are ..." still reads as a
+// question.
 std::optional<std::pair<char, std::string_view>> optionLine(std::string_view line, char next = 0) {
-    if (line.size() < 2 || line[0] < 'A' || line[0] > 'Z' || (line[1] != '.' && line[1] != ')')) return std::nullopt;
-    if (line.size() > 2 && line[2] != ' ' && line[2] != '\t' && line[0] != next) return std::nullopt;
-    return std::pair{line[0], trimBlanks(line.substr(2))};
+    if (line.size() < 2 || !isLetter(line[0]) || (line[1] != '.' && line[1] != ')')) return std::nullopt;
+    if (line.size() > 2 && line[2] != ' ' && line[2] != '\t' && upper(line[0]) != next) return std::nullopt;
+    return std::pair{upper(line[0]), trimBlanks(line.substr(2))};
+}
+
+// The letters after "ANSWER:" in any case ("Answer: b"), when the line is one.
+std::optional<std::string_view> answerOf(std::string_view line) {
+    line = trimBlanks(line);
+    constexpr std::string_view kWord = "ANSWER:";
+    if (line.size() < kWord.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kWord.size(); ++i)
+        if (upper(line[i]) != kWord[i]) return std::nullopt;
+    std::string_view letters = trimBlanks(line.substr(kWord.size()));
+    // "ANSWER: A." and "ANSWER: A)": the option's mark copied with its letter.
+    if (letters.size() == 2 && isLetter(letters[0]) && (letters[1] == '.' || letters[1] == ')'))
+        letters.remove_suffix(1);
+    return letters;
 }
 
 // "NUMBERING: abc", a line some Aiken files give after the options to say how they are numbered
 // on screen; the quiz numbers them its own way.
 bool isNumberingLine(std::string_view line) { return line.starts_with("NUMBERING:"); }
+
+constexpr std::string_view kNoAnswerLine =
+    "the question has no \"ANSWER:\" line after its options; write one, such as \"ANSWER: B\", after the last "
+    "option";
 
 struct Draft {
     long line = 0;
@@ -43,7 +66,7 @@ Reading readAiken(std::string_view bytes) {
     }
     const auto lines = splitLines(withoutBom(bytes));
     bool anyAnswer = false;
-    for (const Line& l : lines) anyAnswer = anyAnswer || isAikenAnswerLine(l.text);
+    for (const Line& l : lines) anyAnswer = anyAnswer || answerOf(l.text);
     if (!anyAnswer) {
         bool anyText = false;
         for (const Line& l : lines) anyText = anyText || !trimBlanks(l.text).empty();
@@ -57,7 +80,7 @@ Reading readAiken(std::string_view bytes) {
     for (const Line& raw : lines) {
         const std::string_view line = trimBlanks(raw.text);
         if (line.empty()) continue;
-        if (isAikenAnswerLine(line)) {
+        if (const auto answer = answerOf(line)) {
             if (!draft) {
                 out.error(raw.number, "an \"ANSWER:\" line comes before any question");
                 continue;
@@ -65,16 +88,17 @@ Reading readAiken(std::string_view bytes) {
             Draft d = std::move(*draft);
             draft.reset();
             if (d.broken) continue;
-            const std::string_view letters = trimBlanks(line.substr(7));
+            const std::string_view letters = *answer;
             const char last = static_cast<char>('A' + std::max<std::size_t>(d.options.size(), 1) - 1);
-            if (letters.size() != 1 || letters[0] < 'A' || letters[0] > last) {
+            const char given = letters.size() == 1 ? upper(letters[0]) : 0;
+            if (given < 'A' || given > last) {
                 out.error(raw.number, "the answer is \"" + std::string(letters) +
                                           "\"; it must be one letter of the options, A to " + last);
                 continue;
             }
             if (d.options.size() != 4) {
                 const std::string count = std::to_string(d.options.size());
-                out.skip(d.line, {}, "question with " + count + (d.options.size() == 1 ? " answer" : " answers"),
+                out.skip(d.line, {}, {SkipKind::AnswerCount, static_cast<int>(d.options.size())},
                          "the question has " + count + (d.options.size() == 1 ? " option" : " options") +
                              "; the quiz shows exactly four, A to D");
                 continue;
@@ -86,7 +110,7 @@ Reading readAiken(std::string_view bytes) {
                 q.answers[i] = std::move(d.options[i].second);
                 q.answerLines[i] = d.lines[i];
             }
-            q.correct = std::to_string(letters[0] - 'A');
+            q.correct = std::to_string(given - 'A');
             q.qno = std::to_string(out.questions.size() + 1);
             out.questions.push_back(std::move(q));
             continue;
@@ -106,7 +130,7 @@ Reading readAiken(std::string_view bytes) {
             continue;
         }
         if (draft && !draft->options.empty()) {
-            if (!draft->broken) out.error(draft->line, "the question has no \"ANSWER:\" line after its options");
+            if (!draft->broken) out.error(draft->line, std::string(kNoAnswerLine));
             draft.reset();
         }
         if (draft) {
@@ -119,7 +143,7 @@ Reading readAiken(std::string_view bytes) {
     if (draft && !draft->broken)
         out.error(draft->line, draft->options.empty()
                                    ? "the question has no options lettered \"A.\" or \"A)\" and no \"ANSWER:\" line"
-                                   : "the question has no \"ANSWER:\" line after its options");
+                                   : std::string(kNoAnswerLine));
     return out;
 }
 
@@ -134,7 +158,7 @@ Written writeAiken(const std::vector<Question>& questions) {
         refusals.row(q, i);
         refusals.qnoOutOfPlace();
         const auto right = refusals.rightAnswer();
-        if (q.text.empty() || !oneLine(q.text) || optionLine(q.text) || isAikenAnswerLine(q.text))
+        if (q.text.empty() || !oneLine(q.text) || optionLine(q.text) || answerOf(q.text))
             refusals.cannotHold(
                 "the question is empty, spans lines, has blanks at an end, or looks like an option or an "
                 "\"ANSWER:\" line");

@@ -135,9 +135,20 @@ bool looksLikeCsvTable(std::string_view bytes) {
     std::size_t at = 0;
     long line = 1;
     const auto first = nextRecord(s, at, line, separator);
-    if (!first || first->fields.size() < 4 || at >= s.size()) return false;
-    const auto second = nextRecord(s, at, line, separator);
-    return second && second->fields.size() == first->fields.size();
+    if (!first || at >= s.size()) return false;
+    auto previous = first->fields.size();
+    auto next = nextRecord(s, at, line, separator);
+    if (!next) return false;
+    if (previous >= 4 && next->fields.size() == previous) return true;
+    // Below a template's title rows: two rows in a row of as many fields, five or more (a
+    // question, four answers and more), as a table's header and first row are.
+    for (int n = 2; n < RowReader::kTitleRows && at < s.size(); ++n) {
+        previous = next->fields.size();
+        next = nextRecord(s, at, line, separator);
+        if (!next) return false;
+        if (previous >= 5 && next->fields.size() == previous) return true;
+    }
+    return false;
 }
 
 Reading readCsv(std::string_view bytes) {
@@ -162,7 +173,8 @@ Reading readCsv(std::string_view bytes) {
         if (rows.layout() && record->fields.size() != width &&
             !std::ranges::all_of(record->fields, [](const std::string& f) { return trimBlanks(f).empty(); })) {
             out.error(record->line, "the row has " + std::to_string(record->fields.size()) +
-                                        " fields; the header has " + std::to_string(width));
+                                        (record->fields.size() == 1 ? " field" : " fields") + "; the header has " +
+                                        std::to_string(width));
             continue;
         }
         rows.add(record->line, record->fields);

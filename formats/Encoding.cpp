@@ -17,7 +17,7 @@ namespace {
 long lineAt(std::string_view text) { return 1 + static_cast<long>(std::ranges::count(text, '\n')); }
 
 Problem problemAt(long line, std::string message) {
-    return Problem{Severity::Error, line, {}, {}, std::move(message), {}};
+    return Problem{Severity::Error, line, {}, {}, std::move(message), {}, false};
 }
 
 // UTF-16 after its mark; a lone surrogate is an error on its line.

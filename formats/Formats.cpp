@@ -56,7 +56,7 @@ constexpr std::array kSaid{
     Said{Evidence::GiftBraces, "it has answers in braces"},
     Said{Evidence::TextMarkers, "it has answers marked \"*\" and \"-\""},
     Said{Evidence::ListQuestions, "it has numbered questions followed by lettered options"},
-    Said{Evidence::CsvRows, "its first lines are rows of as many fields"},
+    Said{Evidence::CsvRows, "its lines are rows of as many fields"},
     Said{Evidence::ZipWithoutWorkbook, "it is a zip archive that holds neither a workbook nor a document"},
     Said{Evidence::NotText, "it is neither text nor a database this tool knows"},
     Said{Evidence::Empty, "it is empty"},

@@ -3,6 +3,7 @@
 #include "formats/Gift.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "formats/Formats.h"
@@ -50,8 +51,9 @@ std::size_t findLastUnescapedText(std::string_view s, std::string_view needle) {
 }
 
 // The text with GIFT's escapes undone: \~ \= \# \{ \} \: \\ give the character, \n a new line.
-// Line breaks in the source are blanks, since a question is often wrapped over several lines,
-// except in markdown, where a line break can begin a list or a paragraph.
+// Line breaks in the source are blanks in plain text, since a question is often wrapped over
+// several lines; HTML and markdown keep them, since HTML reads one as a blank outside <pre> and
+// keeps it inside, and in markdown one can begin a list or a paragraph.
 std::string unescape(std::string_view s, Markup markup) {
     std::string out;
     out.reserve(s.size());
@@ -72,7 +74,7 @@ std::string unescape(std::string_view s, Markup markup) {
             }
         }
         if (c == '\n' || c == '\r') {
-            out += markup == Markup::Markdown ? '\n' : ' ';
+            out += markup == Markup::Plain ? ' ' : '\n';
         } else {
             out += c;
         }
@@ -147,26 +149,27 @@ struct Block {
 // What one question gives: a question, or the reason it is skipped or cannot be read.
 struct Parsed {
     std::optional<Question> question;
-    std::string skipKind;  // with `why`: a question the quiz cannot play
-    std::string why;       // alone: an error
-    std::string warning;   // about a question taken
+    std::optional<Skip> skip;  // with `why`: a question the quiz cannot play
+    std::string why;           // alone: an error
+    std::string warning;       // about a question taken
 };
 
 // The kind of the answers in braces, as GIFT's own reader tells it, for what is no multiple
-// choice: essay, numerical, matching, true/false, short answer. Empty for multiple choice.
-std::pair<std::string, std::string> kindOfAnswers(std::string_view answers) {
+// choice: essay, numerical, matching, true/false, short answer. Nothing for multiple choice.
+std::optional<std::pair<SkipKind, std::string>> kindOfAnswers(std::string_view answers) {
     const std::string_view a = trimBlanks(answers);
-    if (a.empty()) return {"essay question", "this is an essay question (nothing to choose from between the braces)"};
+    if (a.empty())
+        return std::pair{SkipKind::Essay, "this is an essay question (nothing to choose from between the braces)"};
     if (a.starts_with('#'))
-        return {"numerical question", "this is a numerical question (its answers begin with \"#\")"};
-    if (findUnescaped(a, "~") != std::string_view::npos) return {};
+        return std::pair{SkipKind::Numerical, "this is a numerical question (its answers begin with \"#\")"};
+    if (findUnescaped(a, "~") != std::string_view::npos) return std::nullopt;
     if (findUnescaped(a, "=") != std::string_view::npos && findUnescapedText(a, "->") != std::string_view::npos)
-        return {"matching question", "this is a matching question (its answers are pairs \"=a -> b\")"};
+        return std::pair{SkipKind::Matching, "this is a matching question (its answers are pairs \"=a -> b\")"};
     const std::string_view beforeFeedback = trimBlanks(a.substr(0, std::min(a.size(), findUnescaped(a, "#"))));
     for (std::string_view tf : {"T", "TRUE", "F", "FALSE"})
-        if (beforeFeedback == tf) return {"true/false question", "this is a true/false question"};
-    return {"short-answer question",
-            "this is a short-answer question (no wrong answer marked \"~\" to choose against)"};
+        if (beforeFeedback == tf) return std::pair{SkipKind::TrueFalse, "this is a true/false question"};
+    return std::pair{SkipKind::ShortAnswer,
+                     "this is a short-answer question (no wrong answer marked \"~\" to choose against)"};
 }
 
 std::string weightsSaid(const std::vector<std::string_view>& weights) {
@@ -183,8 +186,8 @@ Parsed parseQuestion(const Block& block) {
         result.why = std::move(why);
         return result;
     };
-    const auto skip = [&](std::string kind, std::string why) {
-        result.skipKind = std::move(kind);
+    const auto skip = [&](Skip kind, std::string why) {
+        result.skip = kind;
         result.why = std::move(why);
         return result;
     };
@@ -196,9 +199,12 @@ Parsed parseQuestion(const Block& block) {
     }
     const auto open = findUnescaped(s, "{");
     if (open == std::string_view::npos)
-        return skip("description", "this is a description with no answers in braces { }, not a question");
+        return skip({SkipKind::Description}, "this is a description with no answers in braces { }, not a question");
     const auto close = findUnescaped(s, "}", open + 1);
-    if (close == std::string_view::npos) return fail("the brace { that opens the answers is never closed");
+    if (close == std::string_view::npos)
+        return fail(
+            "the brace { that opens the answers is never closed; close it with }, and write \\{ and \\} for "
+            "braces inside a text");
     std::string_view before = s.substr(0, open);
     std::string_view answers = s.substr(open + 1, close - open - 1);
     const std::string_view after = trimBlanks(s.substr(close + 1));
@@ -207,10 +213,11 @@ Parsed parseQuestion(const Block& block) {
     // General feedback, after "####", is shown once the question is answered: no answer of it.
     if (const auto general = findLastUnescapedText(answers, "####"); general != std::string_view::npos)
         answers = answers.substr(0, general);
-    if (auto [kind, why] = kindOfAnswers(answers); !kind.empty()) return skip(std::move(kind), std::move(why));
+    if (auto kind = kindOfAnswers(answers)) return skip({kind->first}, std::move(kind->second));
     if (findUnescaped(after, "{") != std::string_view::npos)
-        return skip("question with several blanks",
-                    "the question has a second pair of braces, a blank of its own; the quiz shows one set of answers");
+        return skip({SkipKind::SeveralBlanks},
+                    "the question has a second pair of braces, a blank of its own; the quiz shows one set of answers "
+                    "(if it is a second question, put a blank line between questions)");
 
     struct Choice {
         std::string_view raw;
@@ -244,28 +251,43 @@ Parsed parseQuestion(const Block& block) {
         if (const auto feedback = findUnescaped(body, "#"); feedback != std::string_view::npos)
             body = body.substr(0, feedback);  // feedback the quiz has no place for
         const Markup own = takeFormatMark(body).value_or(markup);
+        // "~=right", a right answer typed after a tilde, leaves an empty wrong answer, which the
+        // platform drops.
+        if (mark == '~' && weight == 0 && trimBlanks(body).empty()) continue;
         choices.push_back({body, own, weight});
+    }
+    // A mark that follows a letter or a digit with no blank ("x=1", "about~5") is more likely a
+    // sign inside an answer than the start of another.
+    std::string markInText;
+    for (std::size_t k = findUnescaped(answers, "=~"); k != std::string_view::npos;
+         k = findUnescaped(answers, "=~", k + 1)) {
+        const char before = k == 0 ? ' ' : answers[k - 1];
+        if (std::isalnum(static_cast<unsigned char>(before)) != 0) {
+            markInText = answers[k] == '=' ? "; write \\= for an equals sign inside an answer"
+                                           : "; write \\~ for a tilde inside an answer";
+            break;
+        }
     }
     const auto rights = std::ranges::count_if(choices, [](const Choice& c) { return c.weight == 100; });
     if (rights > 1 || (rights == 0 && partials.size() > 1))
-        return skip("question with several right answers",
-                    rights > 1 ? "the question has " + std::to_string(rights) + " right answers; the quiz takes one"
-                               : "the answers share the credit (" + weightsSaid(partials) +
-                                     "), so several are right; the quiz takes one");
+        return skip({SkipKind::SeveralRight}, rights > 1 ? "the question has " + std::to_string(rights) +
+                                                               " right answers; the quiz takes one" + markInText
+                                                         : "the answers share the credit (" + weightsSaid(partials) +
+                                                               "), so several are right; the quiz takes one");
     if (!partials.empty())
-        return skip("question with partial credit", "an answer gives partial credit (" + weightsSaid(partials) +
-                                                        "); the quiz knows only right and wrong");
+        return skip({SkipKind::PartialCredit}, "an answer gives partial credit (" + weightsSaid(partials) +
+                                                   "); the quiz knows only right and wrong");
     if (rights == 0)
-        return skip("question with no right answer", "the question has no right answer; mark the right one with \"=\"");
+        return skip({SkipKind::NoRight}, "the question has no right answer; mark the right one with \"=\"");
     if (choices.size() != 4)
-        return skip("question with " + std::to_string(choices.size()) + " answers",
-                    "the question has " + std::to_string(choices.size()) + " answers; the quiz shows exactly four");
+        return skip({SkipKind::AnswerCount, static_cast<int>(choices.size())},
+                    "the question has " + std::to_string(choices.size()) + " answers; the quiz shows exactly four" +
+                        markInText);
     auto media = mediaOf(before, markup);
     for (const Choice& c : choices)
         if (!media) media = mediaOf(c.raw, c.markup);
     if (media)
-        return skip("question with a picture or sound",
-                    "the question needs \"" + *media + "\", which the quiz cannot show or play");
+        return skip({SkipKind::Picture}, "the question needs \"" + *media + "\", which the quiz cannot show or play");
     Question q;
     q.line = block.line;
     q.text = plainText(before, markup);
@@ -313,6 +335,47 @@ std::vector<Block> blocksOf(std::string_view text) {
     return blocks;
 }
 
+// A question typed right after the answers of another, with no blank line between them: the
+// lines after the one that closes the answers, when they hold answers in braces of their own,
+// are a question of their own, with a warning naming both lines.
+std::vector<Block> splitRunOn(Block block, Reading& out) {
+    std::vector<Block> blocks;
+    for (;;) {
+        std::string_view s = block.text;
+        std::size_t from = 0;
+        if (trimBlanks(s).starts_with("::")) {
+            const auto start = s.find("::");
+            const auto end = findUnescapedText(s, "::", start + 2);
+            if (end == std::string_view::npos) break;
+            from = end + 2;
+        }
+        const auto open = findUnescaped(s, "{", from);
+        const auto close = open == std::string_view::npos ? open : findUnescaped(s, "}", open + 1);
+        const auto lineEnd = close == std::string_view::npos ? close : s.find('\n', close);
+        if (lineEnd == std::string_view::npos) break;
+        const std::string_view rest = s.substr(lineEnd + 1);
+        if (findUnescaped(rest, "{") == std::string_view::npos) break;
+        // The next question starts at the first line of the rest that holds something.
+        std::size_t skipped = 0;
+        long line = block.line + static_cast<long>(std::count(s.begin(), s.begin() + lineEnd + 1, '\n'));
+        while (skipped < rest.size() && (rest[skipped] == ' ' || rest[skipped] == '\t' || rest[skipped] == '\n')) {
+            if (rest[skipped] == '\n') ++line;
+            ++skipped;
+        }
+        const long closeLine = block.line + static_cast<long>(std::count(s.begin(), s.begin() + close, '\n'));
+        out.warning(line, "a question starts on this line right after the answers that close on line " +
+                              std::to_string(closeLine) +
+                              ", with no blank line between them; it is read as a question of its own: put a blank "
+                              "line between questions");
+        Block next{line, std::string(rest.substr(skipped))};
+        block.text.resize(lineEnd);
+        blocks.push_back(std::move(block));
+        block = std::move(next);
+    }
+    blocks.push_back(std::move(block));
+    return blocks;
+}
+
 }  // namespace
 
 bool looksLikeGift(std::string_view bytes) {
@@ -330,8 +393,8 @@ bool looksLikeGift(std::string_view bytes) {
         if (close == std::string::npos) return false;
         const auto mark = findUnescaped(text, "=~", open + 1);
         if (mark != std::string::npos && mark < close) return true;
-        if (kindOfAnswers(std::string_view(text).substr(open + 1, close - open - 1)).first == "true/false question")
-            return true;
+        const auto kind = kindOfAnswers(std::string_view(text).substr(open + 1, close - open - 1));
+        if (kind && kind->first == SkipKind::TrueFalse) return true;
     }
     return false;
 }
@@ -351,12 +414,15 @@ Reading readGift(std::string_view bytes) {
                   "if it is another format, name it with --format");
         return out;
     }
-    for (const Block& block : blocks) {
+    std::vector<Block> questions;
+    for (const Block& block : blocks)
+        for (Block& b : splitRunOn(block, out)) questions.push_back(std::move(b));
+    for (const Block& block : questions) {
         Parsed parsed = parseQuestion(block);
         const std::string title = titleOf(block.text);
         const std::string named = title.empty() ? "" : "question \"" + title + "\": ";
-        if (!parsed.skipKind.empty()) {
-            out.skip(block.line, title, std::move(parsed.skipKind), std::move(parsed.why));
+        if (parsed.skip) {
+            out.skip(block.line, title, *parsed.skip, std::move(parsed.why));
             continue;
         }
         if (!parsed.question) {

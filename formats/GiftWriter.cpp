@@ -52,6 +52,11 @@ Written writeGift(const std::vector<Question>& questions) {
         const auto right = refusals.rightAnswer();
         if (!holdable(q.text) || std::ranges::any_of(q.answers, [&](const std::string& a) { return !holdable(a); }))
             refusals.cannotHold("a text has blanks at an end, blanks in a row, a tab or a carriage return");
+        for (std::size_t k = 0; k < 4; ++k)
+            if (q.answers[k].empty() && right && static_cast<int>(k) != *right) {
+                refusals.cannotHold("a wrong answer is empty, and GIFT drops an empty answer");
+                break;
+            }
         if (!refusals.held()) continue;
         // Appended piece by piece: g++ 12 warns falsely on "literal" + std::string in a Release build.
         // Every text is plain: without a mark GIFT's texts are HTML, where "<" and "&" mean

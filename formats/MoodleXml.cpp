@@ -213,29 +213,29 @@ struct Choice {
 };
 
 // The platform's question types in words, for the reason a question is skipped.
-std::string typeInWords(const std::string& type) {
-    static const std::pair<std::string_view, std::string_view> kTypes[] = {
-        {"truefalse", "true/false"},
-        {"shortanswer", "short-answer"},
-        {"numerical", "numerical"},
-        {"essay", "essay"},
-        {"matching", "matching"},
-        {"randomsamatch", "random short-answer matching"},
-        {"cloze", "cloze (embedded answers)"},
-        {"multianswer", "cloze (embedded answers)"},
-        {"description", "description"},
-        {"calculated", "calculated"},
-        {"calculatedsimple", "calculated"},
-        {"calculatedmulti", "calculated multiple-choice"},
-        {"ddwtos", "drag-and-drop into text"},
-        {"ddimageortext", "drag-and-drop onto an image"},
-        {"ddmarker", "drag-and-drop markers"},
-        {"gapselect", "select missing words"},
-        {"ordering", "ordering"},
+SkipKind kindOfType(const std::string& type) {
+    static const std::pair<std::string_view, SkipKind> kTypes[] = {
+        {"truefalse", SkipKind::TrueFalse},
+        {"shortanswer", SkipKind::ShortAnswer},
+        {"numerical", SkipKind::Numerical},
+        {"essay", SkipKind::Essay},
+        {"matching", SkipKind::Matching},
+        {"randomsamatch", SkipKind::RandomMatching},
+        {"cloze", SkipKind::Cloze},
+        {"multianswer", SkipKind::Cloze},
+        {"description", SkipKind::Description},
+        {"calculated", SkipKind::Calculated},
+        {"calculatedsimple", SkipKind::Calculated},
+        {"calculatedmulti", SkipKind::CalculatedChoice},
+        {"ddwtos", SkipKind::DragIntoText},
+        {"ddimageortext", SkipKind::DragOntoImage},
+        {"ddmarker", SkipKind::DragMarkers},
+        {"gapselect", SkipKind::SelectMissingWords},
+        {"ordering", SkipKind::Ordering},
     };
-    for (const auto& [name, words] : kTypes)
-        if (name == type) return std::string(words);
-    return type.empty() ? std::string("untyped") : type;
+    for (const auto& [name, kind] : kTypes)
+        if (name == type) return kind;
+    return SkipKind::UnknownType;
 }
 
 std::string percent(double f) {
@@ -273,13 +273,21 @@ void readQuestion(QXmlStreamReader& xml, Reading& out) {
     }
     if (xml.hasError() || type == "category") return;
     if (type != "multichoice") {
-        const std::string words = typeInWords(type);
-        const bool vowel = std::string_view("aeiou").find(words[0]) != std::string_view::npos;
-        out.skip(start, name, words + " question", (vowel ? "this is an " : "this is a ") + words + " question");
+        const SkipKind kind = kindOfType(type);
+        if (kind == SkipKind::UnknownType) {
+            out.skip(start, name, {kind},
+                     type.empty() ? std::string("the question has no type; the quiz plays multiple choice")
+                                  : "this is a question of type " + quoted(type) +
+                                        ", which the tool does not know; the quiz plays multiple choice");
+        } else {
+            const std::string words = wording({kind});
+            const bool vowel = std::string_view("aeiou").find(words[0]) != std::string_view::npos;
+            out.skip(start, name, {kind}, (vowel ? "this is an " : "this is a ") + words);
+        }
         return;
     }
     if (single != "true" && single != "1") {
-        out.skip(start, name, "multiple-answer question",
+        out.skip(start, name, {SkipKind::MultipleAnswer},
                  "the question allows several answers (<single> is " + single + "); the quiz takes one");
         return;
     }
@@ -287,13 +295,13 @@ void readQuestion(QXmlStreamReader& xml, Reading& out) {
     for (const Choice& c : choices)
         if (!media) media = c.text.media;
     if (media) {
-        out.skip(start, name, "question with a picture or sound",
+        out.skip(start, name, {SkipKind::Picture},
                  "the question needs the file \"" + *media + "\", a picture, sound or video the quiz cannot show");
         return;
     }
     if (choices.size() != 4) {
-        out.skip(start, name, "question without four answers",
-                 "the question has " + std::to_string(choices.size()) + " answers; the quiz needs exactly four");
+        out.skip(start, name, {SkipKind::AnswerCount, static_cast<int>(choices.size())},
+                 "the question has " + std::to_string(choices.size()) + " answers; the quiz shows exactly four");
         return;
     }
     Question q;
@@ -319,12 +327,12 @@ void readQuestion(QXmlStreamReader& xml, Reading& out) {
         q.answers[i] = choices[i].text.plain;
     }
     if (rights > 1) {
-        out.skip(start, name, "question with several right answers",
+        out.skip(start, name, {SkipKind::SeveralRight},
                  "the question has " + std::to_string(rights) + " answers of fraction 100; the quiz takes one");
         return;
     }
     if (partial) {
-        out.skip(start, name, "question with partial credit",
+        out.skip(start, name, {SkipKind::PartialCredit},
                  "an answer is worth " + percent(*partial) + " (partial credit); the quiz knows only right and wrong");
         return;
     }
@@ -336,7 +344,7 @@ void readQuestion(QXmlStreamReader& xml, Reading& out) {
     for (std::size_t i = 0; i < 4; ++i)
         for (std::size_t k = i + 1; k < 4; ++k)
             if (foldForComparison(q.answers[i]) == foldForComparison(q.answers[k])) {
-                out.skip(start, name, "question with answers that read the same",
+                out.skip(start, name, {SkipKind::SameAnswers},
                          "answers " + std::to_string(i + 1) + " and " + std::to_string(k + 1) + " read the same (\"" +
                              q.answers[i] + "\"): only their places would tell them apart");
                 return;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <compare>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,54 @@ struct Question {
 // error is a file the tool cannot read for sure, and nothing is written while one stands.
 enum class Severity { Warning, Error, Skipped };
 
+// What a skipped question is, to count by: the kinds of question the quiz cannot play, and the
+// reasons a multiple-choice one cannot be played. Its words are `wording`'s alone.
+enum class SkipKind : unsigned char {
+    Other,
+    Description,
+    Essay,
+    Numerical,
+    Matching,
+    RandomMatching,
+    TrueFalse,
+    ShortAnswer,
+    Cloze,
+    Calculated,
+    CalculatedChoice,
+    DragIntoText,
+    DragOntoImage,
+    DragMarkers,
+    SelectMissingWords,
+    Ordering,
+    UnknownType,
+    MultipleAnswer,
+    SeveralBlanks,
+    SeveralRight,
+    PartialCredit,
+    NoRight,
+    UnclearRight,
+    NoText,
+    NoOptions,
+    AnswerNamesNone,
+    KeyWithoutQuestion,
+    KeyedTwice,
+    AnswerCount,  // with the number of answers
+    Picture,
+    SameAnswers,
+    RightLikeAnother,
+};
+
+// A skipped question's kind, and for `AnswerCount` how many answers it has.
+struct Skip {
+    SkipKind kind = SkipKind::Other;
+    int answers = 0;
+    auto operator<=>(const Skip&) const = default;
+};
+
+// The kind in words, for one question or for `count` of them: "matching question",
+// "true/false questions", "question with 3 answers", "questions with 5 answers".
+std::string wording(Skip skip, std::size_t count = 1);
+
 // One problem, at the place a teacher has to look: a line of an input file, or a row of a
 // database (its position from 0 and its Qno); neither for the file as a whole.
 struct Problem {
@@ -38,7 +88,8 @@ struct Problem {
     std::optional<long long> row;
     std::string qno;
     std::string message;
-    std::string kind;  // for a skipped question, its kind in a few words ("matching question"), to count by
+    Skip kind;               // for a skipped question, what it is, to count by
+    bool wholeBank = false;  // a problem of the bank as a whole rather than of a row
 };
 
 // What reading an input gave: the questions, and every problem found. Nothing may be written
@@ -53,14 +104,14 @@ struct Reading {
 
     bool hasErrors() const;
     void error(long line, std::string message) {
-        problems.push_back({Severity::Error, line, {}, {}, std::move(message), {}});
+        problems.push_back({Severity::Error, line, {}, {}, std::move(message), {}, false});
     }
     void warning(long line, std::string message) {
-        problems.push_back({Severity::Warning, line, {}, {}, std::move(message), {}});
+        problems.push_back({Severity::Warning, line, {}, {}, std::move(message), {}, false});
     }
-    // A question left out: `kind` in a few words for the count by kind, `message` the whole reason.
-    // The question's title, where it has one, leads the message: question "Capitals": ...
-    void skip(long line, std::string_view title, std::string kind, std::string message);
+    // A question left out: `kind` for the count by kind, `message` the whole reason. The
+    // question's title, where it has one, leads the message: question "Capitals": ...
+    void skip(long line, std::string_view title, Skip kind, std::string message);
     std::size_t skipped() const;
 };
 

@@ -36,7 +36,7 @@ void finish(Draft& d, Reading& out) {
     for (const Answer& a : d.answers) {
         if (!a.right) continue;
         if (right != nullptr) {
-            out.skip(d.line, {}, "question with several right answers",
+            out.skip(d.line, {}, {SkipKind::SeveralRight},
                      "a second right answer on line " + std::to_string(a.line) + " (the first is on line " +
                          std::to_string(right->line) + "); the quiz takes one: mark only one answer with \"*\"");
             return;
@@ -44,13 +44,14 @@ void finish(Draft& d, Reading& out) {
         right = &a;
     }
     if (right == nullptr) {
-        out.skip(d.line, {}, "question with no right answer",
+        out.skip(d.line, {}, {SkipKind::NoRight},
                  "the question has no right answer; mark the right one with \"*\" instead of \"-\"");
         return;
     }
     if (d.answers.size() != 4) {
         const std::string count = std::to_string(d.answers.size()) + (d.answers.size() == 1 ? " answer" : " answers");
-        out.skip(d.line, {}, "question with " + count, "the question has " + count + "; the quiz shows exactly four");
+        out.skip(d.line, {}, {SkipKind::AnswerCount, static_cast<int>(d.answers.size())},
+                 "the question has " + count + "; the quiz shows exactly four");
         return;
     }
     Question q;

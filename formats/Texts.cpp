@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "quiz/Numbers.h"
+#include "toolkit/Printable.h"
 
 namespace kelvoran::formats {
 
@@ -161,9 +162,86 @@ bool Reading::hasErrors() const {
     return std::ranges::any_of(problems, [](const Problem& p) { return p.severity == Severity::Error; });
 }
 
-void Reading::skip(long line, std::string_view title, std::string kind, std::string message) {
+void Reading::skip(long line, std::string_view title, Skip kind, std::string message) {
     if (!title.empty()) message = "question \"" + std::string(title) + "\": " + message;
-    problems.push_back({Severity::Skipped, line, {}, {}, std::move(message), std::move(kind)});
+    problems.push_back({Severity::Skipped, line, {}, {}, std::move(message), kind, false});
+}
+
+std::string wording(Skip skip, std::size_t count) {
+    const bool many = count != 1;
+    // A kind of question is "<words> question"; a reason is "question <words>".
+    const auto type = [&](std::string_view words) { return std::string(words) + (many ? " questions" : " question"); };
+    const auto reason = [&](std::string_view words) {
+        return std::string(many ? "questions " : "question ") + std::string(words);
+    };
+    switch (skip.kind) {
+        case SkipKind::Other:
+            return type("other");
+        case SkipKind::Description:
+            return many ? "descriptions" : "description";
+        case SkipKind::Essay:
+            return type("essay");
+        case SkipKind::Numerical:
+            return type("numerical");
+        case SkipKind::Matching:
+            return type("matching");
+        case SkipKind::RandomMatching:
+            return type("random short-answer matching");
+        case SkipKind::TrueFalse:
+            return type("true/false");
+        case SkipKind::ShortAnswer:
+            return type("short-answer");
+        case SkipKind::Cloze:
+            return type("cloze (embedded answers)");
+        case SkipKind::Calculated:
+            return type("calculated");
+        case SkipKind::CalculatedChoice:
+            return type("calculated multiple-choice");
+        case SkipKind::DragIntoText:
+            return type("drag-and-drop into text");
+        case SkipKind::DragOntoImage:
+            return type("drag-and-drop onto an image");
+        case SkipKind::DragMarkers:
+            return type("drag-and-drop markers");
+        case SkipKind::SelectMissingWords:
+            return type("select missing words");
+        case SkipKind::Ordering:
+            return type("ordering");
+        case SkipKind::UnknownType:
+            return reason("of a type the tool does not know");
+        case SkipKind::MultipleAnswer:
+            return type("multiple-answer");
+        case SkipKind::SeveralBlanks:
+            return reason("with several blanks");
+        case SkipKind::SeveralRight:
+            return reason("with several right answers");
+        case SkipKind::PartialCredit:
+            return reason("with partial credit");
+        case SkipKind::NoRight:
+            return reason("with no right answer");
+        case SkipKind::UnclearRight:
+            return reason("whose right answer is unclear");
+        case SkipKind::NoText:
+            return reason("with no text");
+        case SkipKind::NoOptions:
+            return reason("with no options");
+        case SkipKind::AnswerNamesNone:
+            return reason("whose answer names no option");
+        case SkipKind::KeyWithoutQuestion:
+            return many ? "answer key entries with no question" : "answer key entry with no question";
+        case SkipKind::KeyedTwice:
+            return reason("the answer key names twice");
+        case SkipKind::AnswerCount:
+            return reason(skip.answers == 1 ? std::string("with 1 answer")
+                                            : "with " + std::to_string(skip.answers) + " answers");
+        case SkipKind::Picture:
+            return reason("with a picture or sound");
+        case SkipKind::SameAnswers:
+            return reason("with answers that read the same");
+        case SkipKind::RightLikeAnother:
+            return reason("whose right answer reads like another");
+    }
+    return type("other");
 }
 
 std::size_t Reading::skipped() const {
@@ -172,7 +250,7 @@ std::size_t Reading::skipped() const {
 }
 
 Problem at(const Question& q, long long position, bool database, Severity severity, std::string message) {
-    Problem p{severity, q.line, {}, {}, std::move(message), {}};
+    Problem p{severity, q.line, {}, {}, std::move(message), {}, false};
     if (database) {
         p.row = position;
         p.qno = q.qno;
@@ -197,23 +275,10 @@ std::string describe(const Problem& p, std::string_view file) {
            : p.severity == Severity::Skipped ? ": skipped: "
                                              : ": warning: ";
     out += p.message;
-    // One line per problem, whatever the texts quoted in it hold.
-    std::string line;
-    line.reserve(out.size());
-    for (char c : out) {
-        if (c == '\n') {
-            line += "\\n";
-        } else if (c == '\r') {
-            line += "\\r";
-        } else if (c == '\t') {
-            line += ' ';
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            line += '?';
-        } else {
-            line += c;
-        }
-    }
-    return line;
+    // One line per problem that does nothing to a terminal, whatever the texts quoted in it hold:
+    // a cell, a header, a title or a Qno is escaped as file names are (which leaves a name
+    // already escaped as it is).
+    return toolkit::printable(out);
 }
 
 }  // namespace kelvoran::formats

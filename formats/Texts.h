@@ -42,7 +42,8 @@ std::optional<int> answerIndex(std::string_view correct);
 
 // What each reader takes for a sign of its format, for telling formats apart.
 bool looksLikeCsvHeader(std::string_view bytes);
-// Rows of as many fields (four or more) on the first two lines, whatever the header says.
+// Rows of as many fields, whatever the header says: four or more on the first two lines, or
+// five or more on two lines in a row below title rows.
 bool looksLikeCsvTable(std::string_view bytes);
 bool isAikenAnswerLine(std::string_view line);
 bool looksLikeGift(std::string_view bytes);

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Reading r = readDocumentQuestions(document);
     for (const Problem& p : r.problems) {
         if (p.line < 0 || p.line > line || p.message.empty()) fault("a problem points outside the document");
-        if (p.severity == Severity::Skipped && (p.kind.empty() || p.line < 1))
+        if (p.severity == Severity::Skipped && (p.kind.kind == SkipKind::Other || p.line < 1))
             fault("a skipped question has no kind to count by or no line");
     }
     if (r.hasErrors()) return 0;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the reader of question tables and the decoding of text files. The bytes are made
 // UTF-8 as a text file would be, then cut into rows at line ends and into cells at tabs, and read
-// as a sheet's rows are. Every question taken holds the cells of its row, its right answer is
-// one of its four answers, and CSV writes it and reads it back as the same row.
+// as a sheet's rows are. Every question taken holds the cells of its row (the four answer cells
+// it fills), its right answer is one of its four answers, and CSV writes it and reads it back as
+// the same row.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -65,8 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                                       : std::string();
         };
         if (q.text != cell(layout->question)) fault("a question is not its row's question cell");
+        // The four answer columns the row fills, in order, among all the header names (the first
+        // four in the bank's own layout).
+        std::vector<std::string> filled;
         for (std::size_t k = 0; k < 4; ++k)
-            if (q.answers[k] != cell(layout->answers[k])) fault("an answer is not its row's cell");
+            if (layout->bankOwn || !trimBlanks(cell(layout->answers[k])).empty())
+                filled.push_back(cell(layout->answers[k]));
+        for (int c : layout->moreAnswers)
+            if (!trimBlanks(cell(c)).empty()) filled.push_back(cell(c));
+        if (filled.size() != 4) fault("a question taken has other than four answers in its row");
+        for (std::size_t k = 0; k < 4 && k < filled.size(); ++k)
+            if (q.answers[k] != filled[k]) fault("an answer is not its row's cell");
         if (!answerIndex(q.correct)) fault("a question taken has no right answer");
     }
     if (r.hasErrors()) return 0;

@@ -160,14 +160,16 @@ TEST_F(BankTool, CheckMeasuresTextsWithTheWindowsFonts) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("q.txt:1: warning: the question needs"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("q.txt:2: warning: answer A is"), std::string::npos) << run.out;
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 3) << run.out;  // and the verdict
 }
 
 TEST_F(BankTool, TheBundledBankPassesCheckWithNoWarning) {
     for (const std::string& bank : {std::string(KELVORAN_BUNDLED_QUESTIONS), std::string(KELVORAN_BUNDLED_BANK)}) {
         const ToolRun run = runTool({"check", bank});
         EXPECT_EQ(run.exitCode, 0) << bank;
-        EXPECT_EQ(run.out, "") << bank;
+        EXPECT_EQ(run.out, bank.ends_with(".sqlite") ? "OK: 100 questions; the quiz asks all 100\n"
+                                                     : "OK: 100 questions to import; the quiz asks all 100\n")
+            << bank;
     }
 }
 
@@ -193,11 +195,14 @@ TEST_F(BankTool, StopsAfterAHundredMessages) {
     for (int i = 0; i < 250; ++i) text += "Question " + std::to_string(i) + "?\n* a\n- b\n- c\n-\n";
     const ToolRun run = runTool({"check", write("q.txt", text)});
     EXPECT_EQ(run.exitCode, 0);
-    // The rows the quiz never asks, then 100 of the 250 empty answers.
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 102) << run.out;
+    // The rows the quiz never asks, then 100 of the 250 empty answers, the count of the others
+    // and the verdict.
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 103) << run.out;
     EXPECT_TRUE(run.out.starts_with(m_dir.file("q.txt") + ":501: warning: this question and the 149 after it"))
         << run.out;
-    EXPECT_NE(run.out.find("q.txt: and 150 more problems\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("q.txt: and 150 more problems\nOK: 250 questions to import; the quiz asks the first 100\n"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST_F(BankTool, AsksForTheFormatWhereItCannotTell) {
@@ -315,6 +320,93 @@ TEST_F(BankTool, NamesTheFileItCannotReadOrWrite) {
     EXPECT_EQ(noFolder.exitCode, 1);
     EXPECT_NE(noFolder.err.find("no/b.sqlite: cannot create a file beside it"), std::string::npos) << noFolder.err;
     EXPECT_TRUE(entries().empty());
+}
+
+// The whole help and each command's own: on standard output, every line within 80 columns, the
+// command's usage first and the options it takes.
+TEST_F(BankTool, EachCommandHasItsHelpWithinEightyColumns) {
+    const struct {
+        std::vector<std::string> args;
+        std::string first;
+        std::vector<std::string> names;   // what the help speaks of
+        std::vector<std::string> leaves;  // what belongs to another command
+    } cases[] = {
+        {{"--help"},
+         "usage: kelvoran-bank import",
+         {"kelvoran-bank check", "kelvoran-bank export", "--encoding", "--strict", "-o FILE", "Exit status"},
+         {}},
+        {{"-h"}, "usage: kelvoran-bank import", {"kelvoran-bank export"}, {}},
+        {{"import", "--help"},
+         "usage: kelvoran-bank import",
+         {"  import   reads INPUT", "--sheet S", "--strict", "-o FILE", "--force"},
+         {"kelvoran-bank check", "  export   "}},
+        {{"check", "--help"},
+         "usage: kelvoran-bank check",
+         {"  check    reports", "--encoding E", "\"OK: 120 questions; the quiz asks the first 100\""},
+         {"-o FILE", "--force", "  import   "}},
+        {{"export", "-h"},
+         "usage: kelvoran-bank export",
+         {"  export   writes BANK", "text, csv, aiken, gift or moodle-xml", "-o FILE"},
+         {"--strict", "--encoding"}},
+        // Whatever else the line holds, a command's --help is its help and writes nothing.
+        {{"import", "in.txt", "--help", "-o", "x.sqlite"}, "usage: kelvoran-bank import", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(run.out.starts_with(c.first)) << run.out;
+        std::size_t start = 0;
+        for (std::size_t end = run.out.find('\n'); end != std::string::npos; end = run.out.find('\n', start)) {
+            EXPECT_LE(end - start, 80u) << run.out.substr(start, end - start);
+            start = end + 1;
+        }
+        EXPECT_EQ(start, run.out.size()) << "the help ends with a line break";
+        for (const std::string& n : c.names) EXPECT_NE(run.out.find(n), std::string::npos) << n;
+        for (const std::string& n : c.leaves) EXPECT_EQ(run.out.find(n), std::string::npos) << n;
+    }
+    EXPECT_TRUE(entries().empty());
+}
+
+// check ends with one line of what the quiz will do, for a good bank too, or of why no bank
+// can be made of the file.
+TEST_F(BankTool, CheckEndsWithWhatTheQuizWillDo) {
+    const auto bank = [&](const std::string& name, int rows) {
+        test::writeBank(m_dir.file(name), test::numberedRows(rows));
+        return m_dir.file(name);
+    };
+    std::string hundredTwenty;
+    for (int i = 0; i < 120; ++i) hundredTwenty += "Question " + std::to_string(i) + "?\n* a\n- b\n- c\n- d\n";
+    const struct {
+        std::string name;
+        std::string file;
+        int status;
+        std::string last;  // the last line; FILE stands for the file as named
+    } cases[] = {
+        {"a bank past the reach", bank("big.sqlite", 120), 0, "OK: 120 questions; the quiz asks the first 100"},
+        {"a bank of 100", bank("full.sqlite", 100), 0, "OK: 100 questions; the quiz asks all 100"},
+        {"a small bank", bank("small.sqlite", 40), 0, "OK: 40 questions; the quiz asks all 40"},
+        {"a bank of two", bank("two.sqlite", 2), 0, "OK: 2 questions; the quiz asks both"},
+        {"a bank of one", bank("one.sqlite", 1), 0, "OK: 1 question; the quiz asks only it"},
+        {"an input file", write("q.txt", hundredTwenty), 0, "OK: 120 questions to import; the quiz asks the first 100"},
+        {"an input with skips", write("q.gift", "One? {=a ~b ~c ~d}\n\nTwo? {T}\n\nThree? {=a ~b ~c}\n"), 0,
+         "OK: 1 question to import; skipped 2: 1 true/false question, 1 question with 3 answers; the quiz asks "
+         "only it"},
+        {"an input with errors", write("broken.txt", "* a\n* b\nQ?\n* a\n- b\n- c\n- d\n"), 1,
+         "FILE: no bank can be made: 2 errors to fix"},
+        {"nothing playable", write("tf.gift", "One? {T}\n\nTwo? {F}\n"), 1,
+         "FILE: no bank can be made: none of its 2 questions can be played; skipped 2: 2 true/false questions"},
+        {"an empty bank", bank("empty.sqlite", 0), 1, "FILE: the quiz cannot play this bank: 1 error to fix"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = runTool({"check", c.file});
+        EXPECT_EQ(run.exitCode, c.status) << run.out << run.err;
+        std::string last = c.last;
+        if (last.starts_with("FILE")) last.replace(0, 4, c.file);
+        EXPECT_TRUE(run.out.ends_with("\n" + last + "\n") || run.out == last + "\n") << run.out;
+    }
 }
 
 TEST_F(BankTool, HelpVersionAndBadUsage) {

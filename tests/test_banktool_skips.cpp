@@ -95,7 +95,9 @@ TEST_F(BankToolSkips, ImportWritesThePlayableQuestionsAndNamesTheOthers) {
     const auto checked = linesOf(check.out);
     ASSERT_EQ(checked.size(), 5u) << check.out;
     EXPECT_EQ(std::vector<std::string>(checked.begin() + 1, checked.end() - 1), skipped);
-    EXPECT_EQ(checked.back(), input + ": 1 question to import; skipped 3: 2 true/false questions, 1 matching question");
+    EXPECT_EQ(
+        checked.back(),
+        "OK: 1 question to import; skipped 3: 2 true/false questions, 1 matching question; the quiz asks only it");
 
     // An export straight from the file leaves out and names the same.
     const std::string text = m_dir.file("quiz.txt");
@@ -119,7 +121,8 @@ TEST_F(BankToolSkips, StrictTakesTheFileWholeOrNotAtAll) {
 
     const ToolRun check = runTool({"check", "--strict", input});
     EXPECT_EQ(check.exitCode, 1);
-    EXPECT_EQ(std::ranges::count(check.out, '\n'), 3) << check.out;
+    EXPECT_EQ(std::ranges::count(check.out, '\n'), 4) << check.out;
+    EXPECT_TRUE(check.out.ends_with(input + ": no bank can be made: 3 errors to fix\n")) << check.out;
 
     // A file the quiz can play whole passes --strict as it is.
     const std::string good = write("good.gift", "One? {=a ~b ~c ~d}\n\nTwo? {~a =b ~c ~d}\n");
@@ -174,12 +177,13 @@ TEST_F(BankToolSkips, CheckSaysTheBanksOwnProblemsFirst) {
     const ToolRun run = runTool({"check", bank});
     EXPECT_EQ(run.exitCode, 0);
     const auto lines = linesOf(run.out);
-    ASSERT_EQ(lines.size(), 103u) << run.out;
+    ASSERT_EQ(lines.size(), 104u) << run.out;
     EXPECT_TRUE(lines[0].starts_with(bank + ":row 61 (Qno 0): warning: Qno \"0\" is not a number")) << lines[0];
     EXPECT_TRUE(lines[1].starts_with(bank + ":row 101 (Qno 101): warning: this question and the 199 after it"))
         << lines[1];
     EXPECT_TRUE(lines[2].starts_with(bank + ":row 1 (Qno 1): warning: answer D is empty")) << lines[2];
-    EXPECT_EQ(lines.back(), bank + ": and 200 more problems");
+    EXPECT_EQ(lines[lines.size() - 2], bank + ": and 200 more problems");
+    EXPECT_EQ(lines.back(), "OK: 300 questions; the quiz asks the first 100");
 }
 
 }  // namespace

@@ -117,11 +117,12 @@ TEST(CsvLayout, SkipsRowsTheQuizCannotPlayAndNamesWhy) {
     } skips[] = {
         {3, "question with several right answers", "Correct Answer is \"1,3\": the row has several right answers"},
         {4, "question with several right answers", "\"ACD\""},
-        {5, "question with fewer than four answers", "the row has 3 answers"},
-        {6, "question with more than four answers", "the row has 5 answers"},
-        {7, "question with a picture", "the row shows a picture (\"https://x/cat.png\" in the \"Image Link\" column)"},
+        {5, "question with 3 answers", "the row has 3 answers; the quiz shows exactly four"},
+        {6, "question with 5 answers", "the row has 5 answers"},
+        {7, "question with a picture or sound",
+         "the row shows a picture (\"https://x/cat.png\" in the \"Image Link\" column)"},
         {8, "question with no right answer", "names no right answer"},
-        {9, "question whose answers read the same", "answers A and B read the same"},
+        {9, "question with answers that read the same", "answers A and B read the same"},
         {10, "question with no text", "no question"},
     };
     std::vector<const Problem*> skipped;
@@ -131,7 +132,7 @@ TEST(CsvLayout, SkipsRowsTheQuizCannotPlayAndNamesWhy) {
     for (std::size_t i = 0; i < skipped.size(); ++i) {
         SCOPED_TRACE(skips[i].line);
         EXPECT_EQ(skipped[i]->line, skips[i].line);
-        EXPECT_EQ(skipped[i]->kind, skips[i].kind);
+        EXPECT_EQ(wording(skipped[i]->kind), skips[i].kind);
         EXPECT_NE(skipped[i]->message.find(skips[i].says), std::string::npos) << skipped[i]->message;
     }
     // Other columns are named once, on the header's line; the picture column says what it does.
@@ -160,8 +161,6 @@ TEST(CsvLayout, ARightAnswerThatIsNoneOrTwoOfTheAnswersIsAnError) {
          "its number 1 to 4"},
         {"the bank's own counts from 0", "Question,Answer0,Answer1,Answer2,Answer3,Correct\nQ?,a,b,c,d,4\n",
          "Correct is \"4\"; it must name the right answer as 0 to 3 or A to D"},
-        {"a number and a text that disagree", "Question,Answer 1,Answer 2,Answer 3,Answer 4,Key\nQ?,4,3,2,1,2\n",
-         "Key is \"2\", which could name answer B (\"3\") or C (\"2\")"},
         {"a text of no answer", "Question,Option A,Option B,Option C,Option D,Answer\nQ?,a,b,c,d,zebra\n",
          "Answer is \"zebra\", which is none"},
     };
@@ -173,6 +172,146 @@ TEST(CsvLayout, ARightAnswerThatIsNoneOrTwoOfTheAnswersIsAnError) {
         EXPECT_NE(r.problems.back().message.find(c.says), std::string::npos) << r.problems.back().message;
         EXPECT_TRUE(r.questions.empty());
     }
+}
+
+// A right answer that reads both as a number and as an answer's text is read by the file's
+// convention; a row that cannot tell is skipped, and the file is never refused for it.
+TEST(CsvLayout, TheRightAnswerIsReadByTheFilesConvention) {
+    const struct {
+        const char* name;
+        std::string csv;
+        std::vector<std::string> correct;  // of the questions taken
+        std::string skipped;               // a part of the one skip expected, if any
+    } cases[] = {
+        // The header numbers the answers and the keys are numbers: "1" is answer 1, not the text "1".
+        {"numbered answers, number keys",
+         "Question,Answer 1,Answer 2,Answer 3,Answer 4,Correct\n"
+         "Half of 2?,0.5,1,2,0.25,2\nTwice 0.5?,0.5,1,2,0.25,2\nOne?,0.5,2,1,0.25,2\n",
+         {"1", "1", "1"},
+         ""},
+        {"numbered answers, a number key that is an answer's text too",
+         "Question,Answer 1,Answer 2,Answer 3,Answer 4,Correct\nQ1?,a,b,c,d,1\nQ2?,4,3,2,1,2\n",
+         {"0", "1"},
+         ""},
+        // The keys are the answers' texts: "2" is the text "2".
+        {"lettered answers, text keys",
+         "Question,Option A,Option B,Option C,Option D,Answer\nQ1?,red,blue,green,grey,blue\nQ2?,4,3,2,1,2\n",
+         {"1", "2"},
+         ""},
+        // A letter is a letter, even where it is an answer's text too.
+        {"letter keys", "Question,A,B,C,D,Correct\nQ1?,d,c,b,a,b\nQ2?,x,y,z,w,D\n", {"1", "3"}, ""},
+        // Numbers and texts both seen before: the row cannot tell, and is skipped with why.
+        {"both conventions seen",
+         "Question,Answer 1,Answer 2,Answer 3,Answer 4,Correct\n"
+         "Q1?,a,b,c,d,3\nQ2?,red,blue,green,grey,blue\nQ3?,4,3,2,1,2\nQ4?,a,b,c,d,4\n",
+         {"2", "1", "3"},
+         ":4: skipped: Correct is \"2\", which could name answer B by its number or answer C by its text (\"2\"), "
+         "and the other rows name theirs both ways; name the right answer by its letter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading r = readCsv(c.csv);
+        EXPECT_FALSE(r.hasErrors()) << said(r);
+        std::vector<std::string> correct;
+        for (const Question& q : r.questions) correct.push_back(q.correct);
+        EXPECT_EQ(correct, c.correct) << said(r);
+        if (c.skipped.empty()) {
+            EXPECT_EQ(r.skipped(), 0u) << said(r);
+        } else {
+            ASSERT_EQ(r.skipped(), 1u) << said(r);
+            EXPECT_NE(said(r).find(c.skipped), std::string::npos) << said(r);
+            EXPECT_EQ(wording(r.problems.back().kind), "question whose right answer is unclear");
+        }
+    }
+}
+
+// Headers are read by what they mean in the languages teachers write them in.
+TEST(CsvLayout, HeadersInOtherLanguages) {
+    const struct {
+        const char* language;
+        std::string header;
+    } cases[] = {
+        {"French", "Question,Réponse A,Réponse B,Réponse C,Réponse D,Bonne réponse"},
+        {"French, answer word", "Énoncé,Proposition 1,Proposition 2,Proposition 3,Proposition 4,Réponse"},
+        {"Chinese", "题干,选项1（A）,选项2（B）,选项3（C）,选项4（D）,参考答案"},
+        {"Spanish", "Pregunta,Opción A,Opción B,Opción C,Opción D,Respuesta correcta"},
+        {"Portuguese", "Pergunta,Alternativa A,Alternativa B,Alternativa C,Alternativa D,Resposta correta"},
+        {"German", "Frage,Antwort A,Antwort B,Antwort C,Antwort D,Richtige Antwort"},
+        {"Russian", "Вопрос,Вариант 1,Вариант 2,Вариант 3,Вариант 4,Правильный ответ"},
+        {"Russian, answer word", "ВОПРОС,Вариант 1,Вариант 2,Вариант 3,Вариант 4,Ответ"},
+        {"Vietnamese", "Câu hỏi,Đáp án A,Đáp án B,Đáp án C,Đáp án D,Đáp án đúng"},
+        {"Turkish", "Soru,Seçenek A,Seçenek B,Seçenek C,Seçenek D,Doğru cevap"},
+        {"Indonesian", "Pertanyaan,Pilihan A,Pilihan B,Pilihan C,Pilihan D,Jawaban benar"},
+        {"Italian", "Domanda,Risposta 1,Risposta 2,Risposta 3,Risposta 4,Risposta corretta"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const Reading r = readCsv(c.header + "\nQ?,w,x,y,z,B\n");
+        EXPECT_TRUE(r.problems.empty()) << said(r);
+        ASSERT_EQ(r.questions.size(), 1u) << said(r);
+        EXPECT_EQ(r.questions[0].text, "Q?");
+        EXPECT_EQ(r.questions[0].answers, (std::array<std::string, 4>{"w", "x", "y", "z"}));
+        EXPECT_EQ(r.questions[0].correct, "1");
+        EXPECT_EQ(guessFormat(c.header + "\nQ?,w,x,y,z,B\n", {}).format, Format::Csv);
+    }
+}
+
+// A template numbers its rows ahead of the questions: such a row is passed over without a word,
+// and a row with something else in it is still named.
+TEST(CsvLayout, ANumberedEmptyRowIsPassedOver) {
+    std::string csv =
+        "#,Question,Answer 1,Answer 2,Answer 3,Answer 4,Time limit,Correct answer\n"
+        "1,Q?,a,b,c,d,20,2\n";
+    for (int i = 2; i <= 100; ++i) csv += std::to_string(i) + ",,,,,,,\n";
+    csv +=
+        "101,,,,,,20,\n"
+        "102,,,b,,,,\n";
+    const Reading r = readCsv(csv);
+    ASSERT_EQ(r.questions.size(), 1u) << said(r);
+    std::vector<std::string> lines;
+    for (const Problem& p : r.problems) lines.push_back(describe(p, "k.csv"));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "k.csv:1: warning: the \"#\" column is ignored",
+                         "k.csv:1: warning: the \"Time limit\" column is ignored",
+                         "k.csv:103: skipped: the row has answers but no question",
+                     }));
+}
+
+// An exam template with ten option columns and a type column: the rows that fill exactly four
+// options are taken, whichever four, and the others are skipped by their reason.
+TEST(CsvLayout, MoreAnswerColumnsThanFour) {
+    std::string header = "Question Type,Question";
+    for (int i = 1; i <= 10; ++i)
+        header += ",Option " + std::to_string(i) + " (" + static_cast<char>('A' + i - 1) + ")";
+    header += ",Correct Answer\n";
+    const std::string csv = header +
+                            "Multiple Choice,Four?,a,b,c,d,,,,,,,C\n"         // 2
+                            "Multiple Choice,Gaps?,a,,b,,c,d,,,,,E\n"         // 3: C and E among four
+                            "True/False,Sky blue?,True,False,,,,,,,,,A\n"     // 4
+                            "Multiple Choice,Five?,a,b,c,d,e,,,,,,A\n"        // 5
+                            "Multiple Choice,Ten?,a,b,c,d,e,f,g,h,i,j,J\n"    // 6
+                            "Multiple Choice,Empty right?,a,b,c,d,,,,,,,F\n"  // 7
+                            "Multiple Choice,By text?,a,b,c,d,,,,,,,d\n";     // 8
+    const Reading r = readCsv(csv);
+    EXPECT_FALSE(r.hasErrors()) << said(r);
+    ASSERT_EQ(r.questions.size(), 3u) << said(r);
+    EXPECT_EQ(r.questions[0].answers, (std::array<std::string, 4>{"a", "b", "c", "d"}));
+    EXPECT_EQ(r.questions[0].correct, "2");
+    EXPECT_EQ(r.questions[1].text, "Gaps?");
+    EXPECT_EQ(r.questions[1].answers, (std::array<std::string, 4>{"a", "b", "c", "d"}));
+    EXPECT_EQ(r.questions[1].correct, "2");  // E, the fifth column, is the third answer filled
+    EXPECT_EQ(r.questions[2].text, "By text?");
+    EXPECT_EQ(r.questions[2].correct, "3");
+    std::vector<std::string> skips;
+    for (const Problem& p : r.problems)
+        if (p.severity == Severity::Skipped) skips.push_back(describe(p, "e.csv"));
+    EXPECT_EQ(skips, (std::vector<std::string>{
+                         "e.csv:4: skipped: the row has 2 answers; the quiz shows exactly four",
+                         "e.csv:5: skipped: the row has 5 answers; the quiz shows exactly four",
+                         "e.csv:6: skipped: the row has 10 answers; the quiz shows exactly four",
+                         "e.csv:7: skipped: Correct Answer is \"F\", which names answer F, and the row leaves it "
+                         "empty",
+                     }));
 }
 
 TEST(CsvLayout, AHeaderItCannotReadNamesWhatIsMissing) {

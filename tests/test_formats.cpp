@@ -259,13 +259,19 @@ TEST(GuessFormat, SaysWhatTheFileIsAndWhy) {
         // A table whose header names nothing the tool knows is read as CSV, which says what it lacks;
         // a line of commas alone, or lines of other widths, is no table.
         {"Q1,what is your name,a,yes,b,no\nQ2,what is your age,a,1,b,2\n", Format::Csv, Evidence::CsvRows,
-         "its first lines are rows of as many fields"},
+         "its lines are rows of as many fields"},
         {"Well, well, well, well.\n", std::nullopt, Evidence::NothingKnown, "nothing in it looks like"},
         {"One, two, three, four.\nFive, six.\n", std::nullopt, Evidence::NothingKnown, "nothing in it looks like"},
         {std::string("\xFF\xFE"
                      "a\0\n\0\0\xD8",
                      8),
          std::nullopt, Evidence::Undecodable, "lone surrogate"},
+        // A table below its title rows, whose header names nothing the tool knows, is still a
+        // table: read as CSV, it is told what its header lacks.
+        {"Quiz of the week\n\n問題,甲,乙,丙,丁,正解\nQ?,a,b,c,d,a\n", Format::Csv, Evidence::CsvRows,
+         "rows of as many fields"},
+        {"Notes, first\n\nOne, two, three, four.\nFive, six, seven, eight.\n", std::nullopt, Evidence::NothingKnown,
+         "nothing in it looks like"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -559,8 +565,51 @@ TEST(CheckQuiz, EachProblemIsOneLine) {
     ASSERT_EQ(problems.size(), 2u);
     for (const Problem& p : problems) EXPECT_EQ(describe(p, "b.sqlite").find_first_of("\r\n\x01"), std::string::npos);
     EXPECT_EQ(describe(problems[0], "b.sqlite"),
-              "b.sqlite:row 4 (Qno 4\\n5): warning: Correct \"x\\r\\n?\" is not 0, 1, 2 or 3, so every answer to this "
-              "question counts as wrong");
+              "b.sqlite:row 4 (Qno 4\\n5): warning: Correct \"x\\r\\n\\x01\" is not 0, 1, 2 or 3, so every answer to "
+              "this question counts as wrong");
+}
+
+// A table with no row at all says so in a whole sentence, not "the table lacks ".
+TEST(Describe, AnEmptyTableIsSaidToBeEmpty) {
+    for (const std::string csv : {",,,,\n,,,,\n", "\"\",,\n\n"}) {
+        const Reading r = readCsv(csv);
+        ASSERT_EQ(r.problems.size(), 1u) << csv;
+        EXPECT_EQ(describe(r.problems[0], "q.csv"),
+                  "q.csv:1: error: the table is empty: it holds no header row naming a question column, four answer "
+                  "columns and a column for the right answer, and no questions");
+    }
+}
+
+// A CSV row short of its header's fields is counted in whole words.
+TEST(Describe, AShortRowIsCountedInWholeWords) {
+    const Reading r = readCsv("Question,A,B,C,D,Correct\nQ?\nR?,a\n");
+    ASSERT_EQ(r.problems.size(), 2u);
+    EXPECT_EQ(describe(r.problems[0], "q.csv"), "q.csv:2: error: the row has 1 field; the header has 6");
+    EXPECT_EQ(describe(r.problems[1], "q.csv"), "q.csv:3: error: the row has 2 fields; the header has 6");
+}
+
+// Every text a message quotes (a header, a cell, a title) reaches the terminal as file names do:
+// C0 and C1 controls, DEL and bytes that are no UTF-8 escaped, every other character as it is.
+TEST(Describe, QuotedTextsAreEscapedAsFileNamesAre) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"Tab\there", "Tab\\there"},
+        {"esc \x1b[31mred", "esc \\x1b[31mred"},
+        {"CSI \xC2\x9B"
+         "31m and NEL \xC2\x85",
+         "CSI \\xc2\\x9b31m and NEL \\xc2\\x85"},
+        {"DEL \x7f", "DEL \\x7f"},
+        {"Thème 主题", "Thème 主题"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        // A header cell the reader does not know is named as an ignored column.
+        const Reading r = readCsv("Question,A,B,C,D,Answer," + c.text + "\nQ?,a,b,c,d,A,x\n");
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(describe(r.problems[0], "q.csv"), "q.csv:1: warning: the \"" + c.shown + "\" column is ignored");
+    }
 }
 
 TEST(CheckQuiz, FindsRepeatedQuestionsInOnePass) {

@@ -115,6 +115,23 @@ INSTANTIATE_TEST_SUITE_P(
               {"Grant", "Lee", "Lincoln", "Nobody"},
               "0",
               ""},
+        // A right answer typed after a tilde is right, and the empty answer before it is none.
+        Taken{"RightAfterATilde", "Q {~=a ~b ~c ~d}", "Q", {"a", "b", "c", "d"}, "0", ""},
+        Taken{"RightAfterATildeOverLines", "Q {\n~b\n~=a\n~c\n~d\n}", "Q", {"b", "a", "c", "d"}, "1", ""},
+        // HTML keeps the lines of a <pre> and reads a wrapped line as one outside it.
+        Taken{"PreKeepsItsLines",
+              "<pre>int x = 1;\n  return x;</pre> {=a ~b ~c ~d}",
+              "int x = 1;\n  return x;",
+              {"a", "b", "c", "d"},
+              "0",
+              ""},
+        Taken{"WrappedLinesAreOne", "What is\nthis? {=a ~b ~c ~d}", "What is this?", {"a", "b", "c", "d"}, "0", ""},
+        Taken{"PlainWrappedLinesAreOne",
+              "[plain]What is\nthis? {=a ~b ~c ~d}",
+              "What is this?",
+              {"a", "b", "c", "d"},
+              "0",
+              ""},
         // Feedback may run over several lines; the answers after it are still answers.
         Taken{"FeedbackOverLines",
               "Which?{\n~w1#feedback\non two lines\n=r#Very good!\n~w2\n~w3\n####Global feedback\non two lines}",
@@ -145,7 +162,7 @@ TEST_P(GiftLeavesOut, NamesTheRealKind) {
     const Problem& p = r.problems[0];
     EXPECT_EQ(p.severity, c.severity);
     EXPECT_EQ(p.line, 3);
-    EXPECT_EQ(p.kind, c.kind);
+    EXPECT_EQ(p.severity == Severity::Skipped ? wording(p.kind) : "", c.kind);
     EXPECT_NE(p.message.find(c.message), std::string::npos) << p.message;
     EXPECT_EQ(r.hasErrors(), c.severity == Severity::Error);
     // The question after it is read all the same.
@@ -183,12 +200,64 @@ INSTANTIATE_TEST_SUITE_P(
         NotTaken{"NoRightAnswer", "Q {~a ~b ~c ~d}", Severity::Skipped, "question with no right answer",
                  "no right answer"},
         NotTaken{"TwoBlanks", "A {=a ~b ~c ~d} and B {=a ~b ~c ~d}", Severity::Skipped, "question with several blanks",
-                 "second pair of braces"},
+                 "second pair of braces, a blank of its own; the quiz shows one set of answers (if it is a second "
+                 "question, put a blank line between questions)"},
+        // Three answers with the right one after a tilde are three, not four with an empty one.
+        NotTaken{"ThreeWithARightAfterATilde", "Q {~=a ~b ~c}", Severity::Skipped, "question with 3 answers",
+                 "has 3 answers"},
+        // An equals sign or a tilde inside an answer names the escape that keeps it.
+        NotTaken{"EqualsSignInAnAnswer", "Solve. {=x=1 ~x=2 ~x=3 ~x=4}", Severity::Skipped,
+                 "question with several right answers",
+                 "5 right answers; the quiz takes one; write \\= for an equals sign inside an answer"},
+        NotTaken{"TildeInAnAnswer", "How far? {=about~5 km ~1 km ~2 km ~3 km}", Severity::Skipped,
+                 "question with 5 answers", "write \\~ for a tilde inside an answer"},
         // Not well formed: what was meant cannot be known.
-        NotTaken{"BraceLeftOpen", "Q {=a ~b ~c ~d", Severity::Error, "", "never closed"},
+        NotTaken{"BraceLeftOpen", "Q {=a ~b ~c ~d", Severity::Error, "",
+                 "never closed; close it with }, and write \\{ and \\} for braces inside a text"},
         NotTaken{"TitleLeftOpen", "::Title Q {=a ~b ~c ~d}", Severity::Error, "", "never ends with \"::\""},
         NotTaken{"WeightNotANumber", "Q {=%x%a ~b ~c ~d}", Severity::Error, "", "weight"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A question typed on the line after another's answers, with no blank line between them, is a
+// question of its own, and a warning names where each starts and ends.
+TEST(Gift, AQuestionRightAfterAnothersAnswersIsItsOwn) {
+    const struct {
+        const char* name;
+        std::string source;
+        std::vector<long> lines;  // where each question starts
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"titled, on one line each",
+         "::A:: One? {=a ~b ~c ~d}\n::B:: Two? {=e ~f ~g ~h}\n::C:: Three? {=i ~j ~k ~l}\n",
+         {1, 2, 3},
+         {"q.gift:2: warning: a question starts on this line right after the answers that close on line 1, with no "
+          "blank line between them; it is read as a question of its own: put a blank line between questions",
+          "q.gift:3: warning: a question starts on this line right after the answers that close on line 2, with no "
+          "blank line between them; it is read as a question of its own: put a blank line between questions"}},
+        {"answers over lines",
+         "One?{\n=a\n~b\n~c\n~d\n}\n  Two? {=e ~f ~g ~h}\n",
+         {1, 7},
+         {"q.gift:7: warning: a question starts on this line right after the answers that close on line 6, with no "
+          "blank line between them; it is read as a question of its own: put a blank line between questions"}},
+        // What follows the answers without braces of its own is the rest of a missing-word question.
+        {"missing word over lines", "The capital {=Paris ~Lyon ~Nice ~Lille}\nis on the Seine.\n", {1}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading r = readGift(c.source);
+        std::vector<long> lines;
+        for (const Question& q : r.questions) lines.push_back(q.line);
+        EXPECT_EQ(lines, c.lines) << problemsOf(r);
+        std::vector<std::string> warnings;
+        for (const Problem& p : r.problems) warnings.push_back(describe(p, "q.gift"));
+        EXPECT_EQ(warnings, c.warnings);
+    }
+    const Reading r = readGift("::A:: One? {=a ~b ~c ~d}\n::B:: Two? {=e ~f ~g ~h}\n");
+    ASSERT_EQ(r.questions.size(), 2u);
+    EXPECT_EQ(r.questions[1].title, "B");
+    EXPECT_EQ(r.questions[1].text, "Two?");
+    EXPECT_EQ(r.questions[1].answers, (std::array<std::string, 4>{"e", "f", "g", "h"}));
+}
 
 TEST(Gift, ASkipSaysTheFileTheLineAndTheTitle) {
     const Reading r = readGift("\n\n::Capitals:: Match. {=a -> 1 =b -> 2}\n");
@@ -209,7 +278,7 @@ TEST(Gift, APictureOrSoundIsNamed) {
         SCOPED_TRACE(source);
         const Reading r = readGift(source);
         ASSERT_EQ(r.problems.size(), 1u) << problemsOf(r);
-        EXPECT_EQ(r.problems[0].kind, "question with a picture or sound");
+        EXPECT_EQ(r.problems[0].kind.kind, SkipKind::Picture);
         EXPECT_NE(r.problems[0].message.find(*media), std::string::npos) << r.problems[0].message;
         EXPECT_TRUE(r.questions.empty());
     }
@@ -258,6 +327,26 @@ TEST(GiftWriter, WhatItWritesReadsBackAsTheSameBank) {
             << back.questions[i].text << " | " << back.questions[i].answers[0] << " | " << back.questions[i].answers[1]
             << " | " << back.questions[i].answers[2] << " | " << back.questions[i].answers[3];
     }
+}
+
+// An empty wrong answer, which GIFT drops when it reads, is refused rather than lost; an empty
+// right answer reads back.
+TEST(GiftWriter, AnEmptyWrongAnswerIsRefused) {
+    std::vector<Question> bank = {row("Q1", {"a", "", "c", "d"}, "0"), row("Q2", {"", "b", "c", "d"}, "0")};
+    for (std::size_t i = 0; i < bank.size(); ++i) bank[i].qno = std::to_string(i + 1);
+    const auto refused = writeGift(bank);
+    ASSERT_FALSE(refused.has_value());
+    ASSERT_EQ(refused.error().size(), 1u);
+    EXPECT_NE(refused.error()[0].message.find("a wrong answer is empty, and GIFT drops an empty answer"),
+              std::string::npos)
+        << refused.error()[0].message;
+    bank.erase(bank.begin());
+    bank[0].qno = "1";
+    const auto written = writeGift(bank);
+    ASSERT_TRUE(written.has_value());
+    const Reading back = readGift(*written);
+    ASSERT_EQ(back.questions.size(), 1u) << problemsOf(back);
+    EXPECT_TRUE(back.questions[0].sameRow(bank[0]));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::string problemsOf(const Reading& r) {
 std::vector<std::string> kindsOf(const Reading& r) {
     std::vector<std::string> kinds;
     for (const Problem& p : r.problems)
-        if (p.severity == Severity::Skipped) kinds.push_back(p.kind);
+        if (p.severity == Severity::Skipped) kinds.push_back(wording(p.kind));
     return kinds;
 }
 
@@ -191,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "7. Which?\na) alpha\nb) beta\nc) gamma\nd) delta\nAnswer: F\n"
                  "8. Good?\na) alpha\nb) beta\nc) gamma\nd) delta\nAnswer: B\n",
                  {{"Good?", kAbcd, "1"}},
-                 {"question with 5 options", "true/false question", "question with no options",
-                  "question with no options", "question with 3 options", "question with several right answers",
+                 {"question with 5 answers", "true/false question", "question with no options",
+                  "question with no options", "question with 3 answers", "question with several right answers",
                   "question whose answer names no option"}},
         TextCase{"an_unmarked_question_among_marked_ones_is_named",
                  "1. One?\na) alpha\nb) beta\nc) gamma\nd) delta\n2. Two?\na) alpha\nb) beta\nc) gamma\nd) delta\n"
@@ -477,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
                       row({{{"One?", {}}}, {{"alpha", {}}}, {{"beta", {}}}, {{"gamma", {}}}, {{"delta", {}}}, {{"C", {}}}}),
                       row({{{"Two?", {}}}, {{"alpha", {}}}, {{"beta", {}}}, {{"gamma", {}}}, {{"", {}}}, {{"A", {}}}})},
                      {{"One?", kAbcd, "2"}},
-                     {"question with fewer than four answers"}},
+                     {"question with 3 answers"}},
         DocumentCase{"a_table_of_the_right_answer_and_three_others",
                      {paragraph("TEST MATERIALLARI"),
                       row({{{"\xE2\x84\x96", {}}}, {{"Savol", {}}}, {{"To\xE2\x80\x99g\xE2\x80\x99ri javob", {}}},
@@ -490,7 +490,7 @@ INSTANTIATE_TEST_SUITE_P(
                       row({{}, {{"Four?", {}}}, {{"delta", {}}}, {{"alpha", {}}}, {{"beta", {}}}, {{"gamma", {}}}}),
                       row({{}, {{"Five?", {}}}, {{"", {}}}, {{"alpha", {}}}, {{"beta", {}}}, {{"gamma", {}}}})},
                      {{"One?", kAbcd, "0"}, {"Two?", kAbcd, "1"}, {"Three?", kAbcd, "2"}, {"Four?", kAbcd, "3"}},
-                     {"question with fewer than four answers"}},
+                     {"question with 3 answers"}},
         DocumentCase{"an_answer_key_by_the_list_s_numbers",
                      joined({{paragraph("MCQ")},
                              {paragraph("One", "1.", 0)},
@@ -515,7 +515,7 @@ INSTANTIATE_TEST_SUITE_P(
                              itemsWith(-1, {}, "a)", 1),
                              {paragraph("Answer: d")}}),
                      {{"Next?", kAbcd, "3"}},
-                     {"question with a picture"}}));
+                     {"question with a picture or sound"}}));
 
 TEST(Documents, FormattingTheWholeDocumentSharesMarksNothing) {
     const Reading r = readDocumentQuestions(Document{joined({{paragraph(std::vector<Span>{{"One?", bold()}}, "1.", 0)},

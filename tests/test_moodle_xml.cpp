@@ -170,14 +170,15 @@ TEST(MoodleXmlSkips, NameTheQuestionItsLineAndWhy) {
         {typed("numerical", "N"), "numerical question", "this is a numerical question"},
         {typed("essay", "E"), "essay question", "question \"E\": this is an essay question"},
         {typed("cloze", "C"), "cloze (embedded answers) question", "this is a cloze (embedded answers) question"},
-        {typed("description", "D"), "description question", "this is a description question"},
+        {typed("description", "D"), "description", "question \"D\": this is a description"},
         {typed("ddwtos", "W"), "drag-and-drop into text question", "this is a drag-and-drop into text question"},
-        {typed("someplugin", "P"), "someplugin question", "this is a someplugin question"},
+        {typed("someplugin", "P"), "question of a type the tool does not know",
+         "this is a question of type \"someplugin\", which the tool does not know"},
         {answers("Several", {"50", "50", "0", "0"}, "<single>false</single>"), "multiple-answer question",
          "the question allows several answers (<single> is false); the quiz takes one"},
-        {answers("Three", {"100", "0", "0"}), "question without four answers",
-         "question \"Three\": the question has 3 answers; the quiz needs exactly four"},
-        {answers("Five", {"100", "0", "0", "0", "0"}), "question without four answers", "has 5 answers"},
+        {answers("Three", {"100", "0", "0"}), "question with 3 answers",
+         "question \"Three\": the question has 3 answers; the quiz shows exactly four"},
+        {answers("Five", {"100", "0", "0", "0", "0"}), "question with 5 answers", "has 5 answers"},
         {answers("Two right", {"100", "100", "0", "0"}), "question with several right answers",
          "the question has 2 answers of fraction 100; the quiz takes one"},
         {answers("Half", {"100", "50", "0", "0"}), "question with partial credit",
@@ -208,7 +209,7 @@ TEST(MoodleXmlSkips, NameTheQuestionItsLineAndWhy) {
         const Problem& p = r.problems[i];
         EXPECT_EQ(p.severity, Severity::Skipped);
         EXPECT_EQ(p.line, static_cast<long>(i) + 3);
-        EXPECT_EQ(p.kind, cases[i].kind);
+        EXPECT_EQ(wording(p.kind), cases[i].kind);
         EXPECT_NE(p.message.find(cases[i].message), std::string::npos) << p.message;
     }
     EXPECT_EQ(r.skipped(), std::size(cases));

@@ -92,6 +92,35 @@ TEST(Workbooks, TheSameTableGivesTheSameBankAsItsCsv) {
     }
 }
 
+// An exam template as a teacher fills it in a spreadsheet: a header in Chinese, ten option
+// columns and a type column, numbered rows left empty, numbers stored as numbers. The sheet gives
+// what its CSV gives.
+TEST(Workbooks, AnExamTemplateInChinese) {
+    std::vector<std::vector<std::string>> rows = {{"序号", "题型", "题干", "选项1（A）", "选项2（B）", "选项3（C）",
+                                                   "选项4（D）", "选项5（E）", "选项6（F）", "参考答案"},
+                                                  {"1", "单选题", "2+2=?", "3", "4", "5", "6", "", "", "B"},
+                                                  {"2", "单选题", "一半是多少？", "0.5", "1", "2", "0.25", "", "", "1"},
+                                                  {"3", "判断题", "天是蓝的。", "对", "错", "", "", "", "", "A"},
+                                                  {"4", "单选题", "五个？", "a", "b", "c", "d", "e", "", "A"}};
+    for (int i = 5; i <= 20; ++i) rows.push_back({std::to_string(i)});
+    std::string text;  // no cell holds a comma or a quote
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < 10; ++c) text += (c == 0 ? "" : ",") + (c < row.size() ? row[c] : "");
+        text += '\n';
+    }
+    const Reading csv = readCsv(text);
+    EXPECT_FALSE(csv.hasErrors()) << said(csv);
+    ASSERT_EQ(csv.questions.size(), 2u) << said(csv);
+    EXPECT_EQ(csv.questions[0].correct, "1");
+    EXPECT_EQ(csv.questions[1].answers[0], "0.5");
+    EXPECT_EQ(csv.questions[1].correct, "0");  // 1 is option 1, the header numbers them
+    EXPECT_EQ(csv.skipped(), 2u) << said(csv);
+    for (const std::string& book : {test::xlsxOf({{"题库", rows}}), test::odsOf({{"题库", rows}})}) {
+        const Reading r = readAs(*guessFormat(book).format, book);
+        EXPECT_EQ(summary(r), summary(csv));
+    }
+}
+
 TEST(Workbooks, WorkbooksSavedByAnOfficeSuiteGiveTheBankOfTheirCsv) {
     // Made once from questions.csv by LibreOffice, each with its sheet named "questions".
     const Reading csv = readAs(Format::Csv, fixture("questions.csv"));
@@ -199,8 +228,8 @@ TEST(Workbooks, OdsCellsAreReadAsTheSheetShowsThem) {
     // The covered cell leaves an answer empty, in both rows the repeat makes.
     ASSERT_EQ(r.questions.size(), 0u) << said(r);
     EXPECT_EQ(said(r),
-              "book:Sheet1:5: skipped: the row has 3 answers; the quiz plays questions of four\n"
-              "book:Sheet1:6: skipped: the row has 3 answers; the quiz plays questions of four\n");
+              "book:Sheet1:5: skipped: the row has 3 answers; the quiz shows exactly four\n"
+              "book:Sheet1:6: skipped: the row has 3 answers; the quiz shows exactly four\n");
     const std::string uncovered =
         replaced(rows, "<table:covered-table-cell/>", "<table:table-cell><text:p>c</text:p></table:table-cell>");
     // The repeated cell is answers A and B.

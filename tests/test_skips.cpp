@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "banktool/Check.h"
+#include "banktool/Report.h"
 #include "formats/Formats.h"
 #include "formats/Texts.h"
 
@@ -43,7 +44,7 @@ TEST_P(LeavesOut, TheQuestionWithItsReason) {
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_EQ(r.problems[0].severity, c.severity);
     EXPECT_EQ(r.problems[0].line, c.line);
-    EXPECT_EQ(r.problems[0].kind, c.kind);
+    EXPECT_EQ(r.problems[0].severity == Severity::Skipped ? wording(r.problems[0].kind) : "", c.kind);
     EXPECT_NE(r.problems[0].message.find(c.message), std::string::npos) << r.problems[0].message;
     EXPECT_EQ(r.questions.size(), c.taken);
 }
@@ -89,6 +90,55 @@ TEST(Aiken, OptionsWithNoBlankAfterTheirMark) {
     EXPECT_EQ(r.questions[0].correct, "3");
     EXPECT_EQ(r.questions[1].text, "X.509 is the name of what?");
     EXPECT_EQ(r.questions[1].answers[0], "a standard");
+}
+
+// The slips a teacher makes typing Aiken by hand are forgiven: the answer line and its letter in
+// either case, lowercase option letters, the option's mark copied after the answer's letter.
+TEST(Aiken, TheSlipsOfTypingReadAsTheyWereMeant) {
+    const struct {
+        const char* name;
+        std::string source;
+        std::string correct;
+    } cases[] = {
+        {"lowercase answer letter", "Q?\nA. a\nB. b\nC. c\nD. d\nANSWER: c\n", "2"},
+        {"answer word in any case", "Q?\nA. a\nB. b\nC. c\nD. d\nAnswer: D\n", "3"},
+        {"both lowercase", "Q?\nA. a\nB. b\nC. c\nD. d\nanswer: b\n", "1"},
+        {"lowercase options", "Q?\na. a\nb. b\nc. c\nd. d\nANSWER: B\n", "1"},
+        {"lowercase options with brackets", "Q?\na) a\nb) b\nc) c\nd) d\nANSWER: a\n", "0"},
+        {"mark after the letter", "Q?\nA. a\nB. b\nC. c\nD. d\nANSWER: A.\n", "0"},
+        {"bracket after the letter", "Q?\nA) a\nB) b\nC) c\nD) d\nANSWER: C)\n", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading r = readAiken(c.source + "\nNext?\nA. e\nB. f\nC. g\nD. h\nANSWER: A\n");
+        EXPECT_TRUE(r.problems.empty()) << problemsOf(r);
+        ASSERT_EQ(r.questions.size(), 2u) << problemsOf(r);
+        EXPECT_EQ(r.questions[0].text, "Q?");
+        EXPECT_EQ(r.questions[0].answers, (std::array<std::string, 4>{"a", "b", "c", "d"}));
+        EXPECT_EQ(r.questions[0].correct, c.correct);
+    }
+    // What is still no answer says so once, on the answer line.
+    const struct {
+        std::string answer;
+        std::string says;
+    } wrong[] = {
+        {"ANSWER: E", "the answer is \"E\"; it must be one letter of the options, A to D"},
+        {"Answer: AB", "the answer is \"AB\""},
+        {"ANSWER: A..", "the answer is \"A..\""},
+    };
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.answer);
+        const Reading r = readAiken("Q?\nA. a\nB. b\nC. c\nD. d\n" + w.answer + "\n");
+        ASSERT_EQ(r.problems.size(), 1u) << problemsOf(r);
+        EXPECT_EQ(r.problems[0].line, 6);
+        EXPECT_NE(r.problems[0].message.find(w.says), std::string::npos) << r.problems[0].message;
+    }
+    // A question left without its answer line is told how to give it one.
+    const Reading lost = readAiken("Q?\nA. a\nB. b\nC. c\nD. d\n\nNext?\nA. e\nB. f\nC. g\nD. h\nANSWER: A\n");
+    ASSERT_EQ(lost.problems.size(), 1u) << problemsOf(lost);
+    EXPECT_EQ(describe(lost.problems[0], "q.txt"),
+              "q.txt:1: error: the question has no \"ANSWER:\" line after its options; write one, such as \"ANSWER: "
+              "B\", after the last option");
 }
 
 // CR LF, LF, and a CR alone each end a line, in every text format.
@@ -164,6 +214,45 @@ TEST(CheckQuiz, TheBanksOwnProblemsAreMarkedSo) {
         if (aboutTheBank(p)) aboutBank.push_back(p.message.substr(0, 20));
     EXPECT_EQ(aboutBank, (std::vector<std::string>{"this question and th", "Qno \"0\" is not a num"}));
     EXPECT_EQ(problems.size(), 102u);  // and a Correct that names no answer in each row the quiz asks
+}
+
+// Every kind has its words, for one question and for several, and the count of a skip by kind
+// makes the plural in the right word.
+TEST(SkipWording, OneWordingPerKindInTheSingularAndThePlural) {
+    const struct {
+        Skip kind;
+        std::string one;
+        std::string many;
+    } cases[] = {
+        {{SkipKind::TrueFalse}, "true/false question", "true/false questions"},
+        {{SkipKind::Description}, "description", "descriptions"},
+        {{SkipKind::AnswerCount, 1}, "question with 1 answer", "questions with 1 answer"},
+        {{SkipKind::AnswerCount, 5}, "question with 5 answers", "questions with 5 answers"},
+        {{SkipKind::SameAnswers},
+         "question with answers that read the same",
+         "questions with answers that read the same"},
+        {{SkipKind::RightLikeAnother},
+         "question whose right answer reads like another",
+         "questions whose right answer reads like another"},
+        {{SkipKind::UnknownType},
+         "question of a type the tool does not know",
+         "questions of a type the tool does not know"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.one);
+        EXPECT_EQ(wording(c.kind), c.one);
+        EXPECT_EQ(wording(c.kind, 2), c.many);
+    }
+    for (int k = static_cast<int>(SkipKind::Other); k <= static_cast<int>(SkipKind::RightLikeAnother); ++k)
+        EXPECT_FALSE(wording({static_cast<SkipKind>(k)}).empty()) << k;
+
+    Reading r;
+    r.skip(3, {}, {SkipKind::AnswerCount, 3}, "the question has 3 answers");
+    r.skip(5, {}, {SkipKind::TrueFalse}, "this is a true/false question");
+    r.skip(7, {}, {SkipKind::AnswerCount, 3}, "the question has 3 answers");
+    r.skip(9, {}, {SkipKind::AnswerCount, 5}, "the question has 5 answers");
+    EXPECT_EQ(skippedByKind(r.problems),
+              "skipped 4: 2 questions with 3 answers, 1 true/false question, 1 question with 5 answers");
 }
 
 }  // namespace

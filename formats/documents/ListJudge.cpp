@@ -106,15 +106,14 @@ bool ListReader::marked(const Draft& d) const {
 
 void ListReader::resolve(Draft& d, bool anyMark) {
     if (!d.needs.empty()) {
-        m_out.skip(d.line, {}, "question with a picture",
-                   "the question needs " + d.needs + ", which the quiz cannot show");
+        m_out.skip(d.line, {}, {SkipKind::Picture}, "the question needs " + d.needs + ", which the quiz cannot show");
         return;
     }
     const std::size_t count = d.options.size();
     if (count == 0) {
-        m_out.skip(d.line, {}, "question with no options",
+        m_out.skip(d.line, {}, {SkipKind::NoOptions},
                    "the question has no options lettered \"a)\" to \"d)\" (a fill-in or essay question?); the quiz "
-                   "plays questions of four options");
+                   "shows exactly four options");
         return;
     }
     std::vector<int> rights;
@@ -122,7 +121,7 @@ void ListReader::resolve(Draft& d, bool anyMark) {
     if (d.answer) {
         const auto i = named(d, d.answer->first);
         if (!i) {
-            m_out.skip(d.line, {}, "question whose answer names no option",
+            m_out.skip(d.line, {}, {SkipKind::AnswerNamesNone},
                        "the answer line on line " + std::to_string(d.answer->second) + " gives " +
                            quoted(d.answer->first) + ", which names none of its " + countOf(count, "option") +
                            "; give the letter of one");
@@ -137,7 +136,7 @@ void ListReader::resolve(Draft& d, bool anyMark) {
         for (const std::string& v : d.keyed.front().first) {
             const auto i = named(d, v);
             if (!i) {
-                m_out.skip(d.line, {}, "question whose answer names no option",
+                m_out.skip(d.line, {}, {SkipKind::AnswerNamesNone},
                            "the answer key on line " + std::to_string(d.keyed.front().second) + " gives " + quoted(v) +
                                ", which names none of its " + countOf(count, "option"));
                 return;
@@ -155,25 +154,25 @@ void ListReader::resolve(Draft& d, bool anyMark) {
         for (const auto& [yes, no] : std::vector<std::pair<std::string_view, std::string_view>>{
                  {"true", "false"}, {"yes", "no"}, {"vrai", "faux"}, {"verdadero", "falso"}, {"richtig", "falsch"}}) {
             if ((a == yes && b == no) || (a == no && b == yes)) {
-                m_out.skip(d.line, {}, "true/false question",
-                           "a true/false question; the quiz plays questions of four options");
+                m_out.skip(d.line, {}, {SkipKind::TrueFalse},
+                           "this is a true/false question; the quiz shows exactly four options");
                 return;
             }
         }
     }
     if (count != 4) {
-        m_out.skip(d.line, {}, "question with " + countOf(count, "option"),
-                   "the question has " + countOf(count, "option") + "; the quiz plays questions of four");
+        m_out.skip(d.line, {}, {SkipKind::AnswerCount, static_cast<int>(count)},
+                   "the question has " + countOf(count, "option") + "; the quiz shows exactly four");
         return;
     }
     if (rights.size() > 1) {
-        m_out.skip(d.line, {}, "question with several right answers",
+        m_out.skip(d.line, {}, {SkipKind::SeveralRight},
                    std::to_string(rights.size()) + " options are " + how + "; the quiz takes one right answer");
         return;
     }
     if (rights.empty()) {
         if (!anyMark) return;  // said once for the whole file
-        m_out.skip(d.line, {}, "question with no right answer",
+        m_out.skip(d.line, {}, {SkipKind::NoRight},
                    "the question marks no right answer; write \"Answer: B\" after its options, or put \"*\" before "
                    "the right one");
         return;
@@ -206,7 +205,7 @@ void ListReader::finish() {
             for (Draft* d : found->second)
                 if (d->line < k.line) target = d;
         if (!target) {
-            m_out.skip(k.line, {}, "answer key entry with no question",
+            m_out.skip(k.line, {}, {SkipKind::KeyWithoutQuestion},
                        "the answer key names question " + k.entry.number + ", which the file does not number");
             continue;
         }
@@ -248,7 +247,7 @@ void ListReader::finish() {
         if (d.keyed.size() > 1) {
             std::string lines;
             for (const auto& [values, line] : d.keyed) lines += (lines.empty() ? "" : " and ") + std::to_string(line);
-            m_out.skip(d.line, {}, "question the answer key names twice",
+            m_out.skip(d.line, {}, {SkipKind::KeyedTwice},
                        "the answer key names question " + d.number + " more than once (lines " + lines +
                            "); give it one answer");
             continue;

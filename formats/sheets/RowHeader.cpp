@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The header of a question table read by meaning into a Layout: which column holds what.
+#include <QString>
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <span>
 
 #include "formats/Texts.h"
 #include "formats/sheets/Rows.h"
@@ -11,14 +13,88 @@ namespace kelvoran::formats {
 
 namespace {
 
-// Case and blanks aside: "Correct Answer" and "correctanswer" are one name.
+// Case and blanks aside, in every script: "Correct Answer" and "correctanswer" are one name, and
+// so are "Réponse A" and "réponsea", "Вариант 1" and "вариант1".
 std::string normalised(std::string_view name) {
+    const std::string lower =
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toLower().toStdString();
     std::string out;
-    for (char c : name) {
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+        const char c = lower[i];
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '_') continue;
-        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower.compare(i, 3, "\xC2\xA0") == 0 || lower.compare(i, 3, "\xE3\x80\x80") == 0) {
+            i += lower[i + 1] == '\xA0' ? 1 : 2;  // a no-break or an ideographic space
+            continue;
+        }
+        out += c;
     }
     return out;
+}
+
+// The words that name a table's columns, in the languages teachers write them in (English,
+// French, Spanish, Portuguese, Italian, German, Dutch, Russian, Vietnamese, Turkish, Indonesian,
+// Chinese), as `normalised` gives them.
+//
+// What numbers or letters an answer column: "Answer 1", "Option B", "Réponse A", "选项1（A）".
+constexpr std::string_view kAnswerWords[] = {
+    "answer",   "option",  "choice",  "réponse",     "proposition", "choix",   "respuesta", "opción",  "opcion",
+    "resposta", "opção",   "opcao",   "alternativa", "risposta",    "opzione", "antwort",   "auswahl", "antwoord",
+    "keuze",    "ответ",   "вариант", "đápán",       "phươngán",    "lựachọn", "cevap",     "seçenek", "secenek",
+    "şık",      "jawaban", "pilihan", "opsi",        "选项",        "答案",    "选择",      "選項",
+};
+// The question: "Question", "Pregunta", "Вопрос", "Câu hỏi", "题干".
+constexpr std::string_view kQuestionWords[] = {
+    "question", "énoncé", "pregunta",   "enunciado", "pergunta", "domanda", "frage", "vraag", "вопрос",
+    "câuhỏi",   "soru",   "pertanyaan", "soal",      "题干",     "题目",    "问题",  "題目",  "問題",
+};
+// The right answer, by a name that can mean nothing else: "Correct answer", "Bonne réponse",
+// "Respuesta correcta", "Richtige Antwort", "Правильный ответ", "Đáp án đúng", "参考答案".
+constexpr std::string_view kCorrectWords[] = {
+    "correct",
+    "rightanswer",
+    "bonneréponse",
+    "réponsecorrecte",
+    "bonne",
+    "respuestacorrecta",
+    "correcta",
+    "respostacorreta",
+    "respostacerta",
+    "correta",
+    "rispostacorretta",
+    "corretta",
+    "richtigeantwort",
+    "richtig",
+    "korrekt",
+    "lösung",
+    "juisteantwoord",
+    "juist",
+    "правильныйответ",
+    "правильный",
+    "верныйответ",
+    "верный",
+    "đápánđúng",
+    "doğrucevap",
+    "doğru",
+    "dogru",
+    "jawabanbenar",
+    "jawabanyangbenar",
+    "kuncijawaban",
+    "参考答案",
+    "正确答案",
+    "正确选项",
+    "標準答案",
+    "正確答案",
+};
+// A key: "Key", "Answer key", "Clave", "Kunci".
+constexpr std::string_view kKeyWords[] = {"key",       "answerkey", "clave", "chave",
+                                          "schlüssel", "ключ",      "kunci", "anahtar"};
+
+// The word of `words` that `n` begins with, if any.
+std::optional<std::string_view> beginsWith(const std::string& n, std::span<const std::string_view> words) {
+    std::optional<std::string_view> found;
+    for (std::string_view w : words)
+        if (n.starts_with(w) && (!found || w.size() > found->size())) found = w;
+    return found;
 }
 
 bool isAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
@@ -33,7 +109,9 @@ struct AnswerName {
 };
 
 std::optional<AnswerName> answerName(const std::string& n) {
-    for (std::string_view prefix : {"answer", "option", "choice", ""}) {
+    std::vector<std::string_view> prefixes(std::begin(kAnswerWords), std::end(kAnswerWords));
+    prefixes.emplace_back("");
+    for (std::string_view prefix : prefixes) {
         if (!n.starts_with(prefix)) continue;
         const std::string_view rest = std::string_view(n).substr(prefix.size());
         if (rest.empty()) continue;
@@ -50,22 +128,27 @@ std::optional<AnswerName> answerName(const std::string& n) {
     return std::nullopt;
 }
 
-bool isAnswerWord(const std::string& n) { return n.starts_with("answer") && endsWord(std::string_view(n).substr(6)); }
+// The word for "answer" that `n` is, alone or before something that is no letter of it.
+std::optional<std::string_view> answerWord(const std::string& n) {
+    const auto w = beginsWith(n, kAnswerWords);
+    if (!w || !endsWord(std::string_view(n).substr(w->size()))) return std::nullopt;
+    return w;
+}
 
 // How strongly a name says "the right answer": 3 for Correct..., 2 for Key, 1 for Answer.
 int correctTier(const std::string& n) {
-    if (n.starts_with("correct") || n.starts_with("rightanswer")) return 3;
-    if (n == "key" || n.starts_with("answerkey") || (n.starts_with("key") && endsWord(std::string_view(n).substr(3))))
-        return 2;
-    if (isAnswerWord(n)) return 1;
+    if (beginsWith(n, kCorrectWords)) return 3;
+    if (const auto key = beginsWith(n, kKeyWords); key && endsWord(std::string_view(n).substr(key->size()))) return 2;
+    if (answerWord(n)) return 1;
     return 0;
 }
 
 // How strongly a name says "the question": 2 for Question or Question text, 1 for another name
 // beginning with Question that is not about it (its type, number, points, picture ...).
 int questionTier(const std::string& n) {
-    if (!n.starts_with("question")) return 0;
-    const std::string_view rest = std::string_view(n).substr(8);
+    const auto word = beginsWith(n, kQuestionWords);
+    if (!word) return 0;
+    const std::string_view rest = std::string_view(n).substr(word->size());
     if (rest.empty() || rest == "text" || rest == "s" || !isAlnum(rest[0])) return 2;
     for (std::string_view other : {"type", "no", "nr", "number", "id", "#", "mark", "point", "score", "time", "image",
                                    "question with a picture", "category", "feedback", "tag", "level", "name", "title"})
@@ -128,6 +211,7 @@ HeaderReading readHeader(const std::vector<std::string>& cells) {
             used[static_cast<std::size_t>(naming.columns.at(k))] = true;
         }
         layout.countsFrom = chosen->second ? 1 : chosenFrom;
+        layout.lettered = chosen->second;
         layout.bankOwn = chosen->first == "answer" && !chosen->second && chosenFrom == 0;
     }
 
@@ -152,11 +236,11 @@ HeaderReading readHeader(const std::vector<std::string>& cells) {
         return columns[0];
     };
     layout.question = pick(questionTier, "the question");
-    const bool answersNamedAnswer = chosen && chosen->first == "answer";
+    // "Answer" names the right answer only where the answers are not "Answer 1" to "Answer 4".
     layout.correct = pick(
         [&](const std::string& n) {
             const int t = correctTier(n);
-            return t == 1 && answersNamedAnswer ? 0 : t;
+            return t == 1 && chosen && answerWord(n) == std::string_view(chosen->first) ? 0 : t;
         },
         "the right answer");
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -18,8 +18,9 @@ struct Layout {
     std::array<int, 4> answers{-1, -1, -1, -1};
     std::vector<int> moreAnswers;  // a fifth answer and on, named as the four are
     int correct = -1;
-    int countsFrom = 1;    // what number the first answer column has: 0 for Answer0..3
-    bool bankOwn = false;  // Answer0..Answer3: the bank's own layout, as the tool exports it
+    int countsFrom = 1;     // what number the first answer column has: 0 for Answer0..3
+    bool lettered = false;  // the answer columns are lettered ("Option A"), not numbered
+    bool bankOwn = false;   // Answer0..Answer3: the bank's own layout, as the tool exports it
     std::vector<int> pictures;
     std::vector<int> ignored;
     std::vector<std::string> names;  // the header's cells as written
@@ -66,6 +67,10 @@ private:
     bool m_refused = false;
     HeaderReading m_nearest;
     long m_nearestLine = 0;
+    // How the rows so far named their right answers where only one reading fitted: the file's
+    // convention, for a key that reads both as a number and as an answer's text.
+    int m_keysByNumber = 0;
+    int m_keysByText = 0;
 };
 
 // Whether one of the first rows reads as a header.

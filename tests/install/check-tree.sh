@@ -36,9 +36,10 @@ fi
 for f in "$prefix"/bin/* "$prefix/lib/kelvoran/kelvoran"; do
   [ -f "$f" ] && [ -x "$f" ] || fail "${f#"$prefix"/} is not an executable file"
 done
-# The installed bank tool runs without a display and finds nothing wrong with the installed bank.
+# The installed bank tool runs without a display and finds nothing wrong with the installed bank:
+# its one line is the verdict.
 if out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/kelvoran-bank" check "$prefix/share/kelvoran/Quiz.sqlite" 2>/dev/null) &&
-  [ -z "$out" ]; then
+  [[ "$out" == "OK: "* ]] && [[ "$out" != *$'\n'* ]]; then
   ok "kelvoran-bank check passes the installed bank"
 else
   fail "kelvoran-bank check on the installed bank: $out"
