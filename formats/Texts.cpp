@@ -124,11 +124,20 @@ std::vector<Line> splitLines(std::string_view text) {
     return lines;
 }
 
+std::string_view utf8Prefix(std::string_view s, std::size_t width) {
+    if (s.size() <= width) return s;
+    std::size_t end = width;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    return s.substr(0, end);
+}
+
 std::string quoted(std::string_view s) {
+    const std::string_view shown = utf8Prefix(s, kQuotedWidth);
     std::string out;
-    out.reserve(s.size() + 2);
+    out.reserve(shown.size() + 5);
     out += '"';
-    out += s;
+    out += shown;
+    if (shown.size() < s.size()) out += "\u2026";
     out += '"';
     return out;
 }
@@ -162,13 +171,25 @@ bool Reading::hasErrors() const {
 }
 
 void Reading::skip(long line, std::string_view title, std::string kind, std::string message) {
-    if (!title.empty()) message = "question \"" + std::string(title) + "\": " + message;
+    if (m_skipsNamed == kMostSkipsNamed) {
+        const auto found = std::ranges::find(moreSkipped, kind, &std::pair<std::string, std::size_t>::first);
+        if (found == moreSkipped.end()) {
+            moreSkipped.emplace_back(std::move(kind), 1);
+        } else {
+            ++found->second;
+        }
+        return;
+    }
+    ++m_skipsNamed;
+    if (!title.empty()) message = "question " + quoted(title) + ": " + message;
     problems.push_back({Severity::Skipped, line, {}, {}, std::move(message), std::move(kind)});
 }
 
 std::size_t Reading::skipped() const {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(problems, [](const Problem& p) { return p.severity == Severity::Skipped; }));
+    std::size_t more = 0;
+    for (const auto& [kind, n] : moreSkipped) more += n;
+    return more + static_cast<std::size_t>(std::ranges::count_if(
+                      problems, [](const Problem& p) { return p.severity == Severity::Skipped; }));
 }
 
 Problem at(const Question& q, long long position, bool database, Severity severity, std::string message) {
@@ -196,7 +217,10 @@ std::string describe(const Problem& p, std::string_view file) {
     out += p.severity == Severity::Error     ? ": error: "
            : p.severity == Severity::Skipped ? ": skipped: "
                                              : ": warning: ";
-    out += p.message;
+    // A message quotes texts; however long they are, the line stays a line.
+    const std::string_view message = utf8Prefix(p.message, kMostMessageWidth);
+    out += message;
+    if (message.size() < p.message.size()) out += "\u2026";
     // One line per problem, whatever the texts quoted in it hold.
     std::string line;
     line.reserve(out.size());

@@ -31,8 +31,13 @@ struct Line {
 };
 std::vector<Line> splitLines(std::string_view text);
 
-// The text between double quotes, as messages quote a cell or a name.
+// The text between double quotes, as messages quote a cell or a name; a long one is cut at a
+// character's end after its first kQuotedWidth bytes, with an ellipsis.
+inline constexpr std::size_t kQuotedWidth = 60;
 std::string quoted(std::string_view s);
+
+// The first `width` bytes of `s` or fewer, ending where a UTF-8 character ends.
+std::string_view utf8Prefix(std::string_view s, std::size_t width);
 
 // ASCII letters folded to lower case, runs of blanks made one: what counts as "the same text".
 std::string foldForComparison(std::string_view s);

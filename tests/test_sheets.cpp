@@ -262,7 +262,9 @@ TEST(HostileWorkbooks, GetAMessageNeverACrashOrAHang) {
         "<row r=\"1\"><c t=\"inlineStr\"><is><t>Question</t></is></c><c t=\"inlineStr\"><is><t>A</t></is></c>"
         "<c t=\"inlineStr\"><is><t>B</t></is></c><c t=\"inlineStr\"><is><t>C</t></is></c>"
         "<c t=\"inlineStr\"><is><t>D</t></is></c><c t=\"inlineStr\"><is><t>Key</t></is></c></row>";
-    std::string bomb = test::xlsxWithSheetXml(sheetPrefix + std::string(40u << 20, ' '));
+    std::string empties;
+    for (int i = 0; i < (10 << 20); ++i) empties += "<x/>";
+    std::string bomb = test::xlsxWithSheetXml(sheetPrefix + empties);
     const std::string withDtd =
         test::zipOf({{"xl/workbook.xml",
                       "<?xml version=\"1.0\"?><!DOCTYPE lol [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"

@@ -27,12 +27,12 @@ std::string columnName(const Layout& layout, int column) {
 
 }  // namespace
 
-void RowReader::add(long line, const std::vector<std::string>& cells) {
+void RowReader::add(long line, const std::vector<std::string>& cells, const std::vector<std::size_t>& unworked) {
     if (m_refused) return;
-    if (std::ranges::all_of(cells, [](const std::string& c) { return trimBlanks(c).empty(); }))
+    if (unworked.empty() && std::ranges::all_of(cells, [](const std::string& c) { return trimBlanks(c).empty(); }))
         return;  // an empty row, or a blank line
     if (m_layout) {
-        question(line, cells);
+        question(line, cells, unworked);
         return;
     }
     HeaderReading h = readHeader(cells);
@@ -71,7 +71,7 @@ void RowReader::finish() {
     if (m_nearestLine > 0) {
         message += "; the nearest, on this line, lacks " + m_nearest.missing;
     } else {
-        message += "; the table lacks " + m_nearest.missing;
+        message += ": the table is empty";
     }
     if (m_rowsSeen >= kTitleRows) message += " (the header is looked for in the first 50 rows)";
     m_out.error(m_nearestLine > 0 ? m_nearestLine : 1, message);
@@ -141,8 +141,19 @@ Right readRight(std::string_view value, const std::array<std::string, 4>& answer
 
 }  // namespace
 
-void RowReader::question(long line, const std::vector<std::string>& cells) {
+void RowReader::question(long line, const std::vector<std::string>& cells, const std::vector<std::size_t>& unworked) {
     const Layout& l = *m_layout;
+    for (const std::size_t column : unworked) {
+        const int c = static_cast<int>(column);
+        if (c != l.question && c != l.correct && c != l.qno && std::ranges::find(l.answers, c) == l.answers.end() &&
+            std::ranges::find(l.moreAnswers, c) == l.moreAnswers.end())
+            continue;
+        m_out.skip(line, {}, "question with a formula not worked out",
+                   "the cell in the " + columnName(l, c) +
+                       " column holds a formula whose value the file does not store; open the file in the "
+                       "spreadsheet and save it again, which stores the values");
+        return;
+    }
     for (int column : l.pictures) {
         const std::string_view picture = trimBlanks(cell(cells, column));
         if (!picture.empty()) {

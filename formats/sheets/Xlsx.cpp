@@ -66,6 +66,7 @@ std::expected<std::vector<std::string>, std::string> sharedStringsOf(const ZipAr
     std::string current;
     int inText = 0;
     bool inPhonetic = false;
+    CellBudget budget;
     while (true) {
         const auto token = part.next();
         if (token == QXmlStreamReader::Invalid) break;
@@ -74,11 +75,20 @@ std::expected<std::vector<std::string>, std::string> sharedStringsOf(const ZipAr
             if (is(part, "t")) ++inText;
             if (is(part, "rPh")) inPhonetic = true;
         } else if (token == QXmlStreamReader::EndElement) {
-            if (is(part, "si")) strings.push_back(current);
+            if (is(part, "si")) {
+                if (!budget.take(current.size()))
+                    return std::unexpected("the workbook's shared strings hold more than " +
+                                           std::to_string(kMostSheetText >> 20) +
+                                           " MB, far more than any bank (100,000 questions are about 20 MB)");
+                strings.push_back(current);
+            }
             if (is(part, "t") && inText > 0) --inText;
             if (is(part, "rPh")) inPhonetic = false;
         } else if (token == QXmlStreamReader::Characters && inText > 0 && !inPhonetic) {
-            current += toUtf8(part.xml().text());
+            const std::string more = toUtf8(part.xml().text());
+            if (!CellBudget::fitsCell(current.size(), more.size()))
+                return std::unexpected("a shared string of the workbook: " + CellBudget::cellTooLong());
+            current += more;
         }
     }
     if (!part.error().empty()) return std::unexpected(part.error());
@@ -206,6 +216,14 @@ std::optional<std::size_t> columnOf(std::string_view reference) {
     return column - 1;
 }
 
+// The shared string a cell's value names, if the table holds it.
+const std::string* sharedString(const std::string& value, const std::vector<std::string>& strings) {
+    std::size_t index = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
+    if (ec != std::errc{} || end != value.data() + value.size() || index >= strings.size()) return nullptr;
+    return &strings[index];
+}
+
 // What a cell shows, from its type and its stored value.
 std::string shown(const std::string& type, const std::string& value, const std::string& inlineText,
                   const std::vector<std::string>& strings, const NumberFormat& format, bool& bad) {
@@ -266,8 +284,20 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
     std::size_t column = 0;
     std::string type, value, inlineText;
     std::size_t style = 0;
-    bool inValue = false, inInline = false, inPhonetic = false;
+    bool inValue = false, inInline = false, inPhonetic = false, formula = false;
     int inText = 0;
+    CellBudget budget;
+    std::vector<std::size_t> unworked;  // the row's formulas without a stored value
+    const auto stop = [&](std::string why) {
+        out.error(line, std::move(why));
+        return out;
+    };
+    const auto grow = [](std::string& text, const QStringView more) {
+        const std::string piece = toUtf8(more);
+        if (!CellBudget::fitsCell(text.size(), piece.size())) return false;
+        text += piece;
+        return true;
+    };
     while (true) {
         const auto token = part.next();
         if (token == QXmlStreamReader::Invalid) break;
@@ -283,8 +313,10 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
                     return out;
                 }
                 cells.clear();
+                unworked.clear();
                 column = 0;
             } else if (is(part, "c")) {
+                formula = false;
                 if (const auto c = columnOf(part.attribute("r"))) column = *c;
                 type = part.attribute("t");
                 const std::string s = part.attribute("s");
@@ -294,6 +326,8 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
                 inlineText.clear();
             } else if (is(part, "v")) {
                 inValue = true;
+            } else if (is(part, "f")) {
+                formula = true;
             } else if (is(part, "is")) {
                 inInline = true;
             } else if (is(part, "t")) {
@@ -303,17 +337,24 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (is(part, "row")) {
-                rows.add(line, cells);
+                rows.add(line, cells, unworked);
             } else if (is(part, "c")) {
                 bool bad = false;
+                // A shared string's size is counted before it is copied into the cell.
+                const std::string* shared = type == "s" ? sharedString(value, *strings) : nullptr;
+                if (shared != nullptr && column < kMostColumns && !budget.take(shared->size()))
+                    return stop(budget.sheetTooLarge());
                 std::string text =
                     shown(type, value, inlineText, *strings, style < styles.size() ? styles[style] : general, bad);
                 if (bad) {
                     out.error(line, "a cell names the shared string \"" + value +
                                         "\", which the workbook does not hold; is it damaged?");
                 } else if (column < kMostColumns && !text.empty()) {
+                    if (shared == nullptr && !budget.take(text.size())) return stop(budget.sheetTooLarge());
                     if (cells.size() <= column) cells.resize(column + 1);
                     cells[column] = std::move(text);
+                } else if (column < kMostColumns && formula && value.empty() && type != "inlineStr") {
+                    unworked.push_back(column);
                 }
                 ++column;
             } else if (is(part, "v")) {
@@ -327,9 +368,9 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
             }
         } else if (token == QXmlStreamReader::Characters) {
             if (inValue) {
-                value += toUtf8(part.xml().text());
+                if (!grow(value, part.xml().text())) return stop(CellBudget::cellTooLong());
             } else if (inInline && inText > 0 && !inPhonetic) {
-                inlineText += toUtf8(part.xml().text());
+                if (!grow(inlineText, part.xml().text())) return stop(CellBudget::cellTooLong());
             }
         }
     }
