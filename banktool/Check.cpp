@@ -119,6 +119,18 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
             }
         }
         if (trimBlanks(q.text).empty()) warn(q, i, "the question is empty");
+        // White space the window shows as empty room, hiding what follows it with no ellipsis.
+        const std::string_view text = trimBlanks(q.text);
+        if (text.find('\t') != std::string_view::npos || text.find("\n\n\n") != std::string_view::npos)
+            warn(q, i,
+                 "the question holds a tab or a run of blank lines, which the window shows as empty room that can "
+                 "push the rest of it out of its box");
+        for (std::size_t k = 0; k < 4; ++k)
+            if (trimBlanks(q.answers[k]).find_first_of("\t\n") != std::string_view::npos)
+                warnAnswer(q, i, k,
+                           "answer " + letter(k) +
+                               " holds a tab or a line break, which the window shows as empty room on the answer's "
+                               "one line, hiding part of it");
         std::array<std::string, 4> folded;
         for (std::size_t k = 0; k < 4; ++k) {
             folded[k] = foldForComparison(q.answers[k]);

@@ -167,6 +167,7 @@ Reading readAs(Format format, std::string_view bytes, const ReadOptions& options
         read = readFormat(format, decoded->text, options);
     }
     read.problems.insert(read.problems.begin(), out.problems.begin(), out.problems.end());
+    removeHiddenCharacters(read);
     return read;
 }
 

@@ -2,6 +2,7 @@
 // The text helpers of the formats.
 #include "formats/Texts.h"
 
+#include <QString>
 #include <algorithm>
 
 #include "quiz/Numbers.h"
@@ -142,7 +143,94 @@ std::string quoted(std::string_view s) {
     return out;
 }
 
-std::string foldForComparison(std::string_view s) {
+namespace {
+
+// The next character of UTF-8 text from `i` on, and where the one after it starts; a byte that
+// begins no character stands for itself.
+char32_t nextCharacter(std::string_view s, std::size_t& i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+    if (length == 1 || i + length > s.size()) {
+        ++i;
+        return c;
+    }
+    char32_t cp = c & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += length;
+    return cp;
+}
+
+bool isBidiControl(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// A control character other than the tab and the line ends: C0, DEL and C1.
+bool isStrayControl(char32_t c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F);
+}
+
+// Characters that take no room: the soft hyphen, zero-width spaces and joiners of words, the
+// byte-order mark, invisible operators. The joiners that shape a script or an emoji stay.
+bool isInvisible(char32_t c) {
+    return c == 0x00AD || c == 0x180E || c == 0x200B || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF ||
+           (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+bool plainAscii(std::string_view s) {
+    return std::ranges::all_of(s, [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b >= 0x20 && b < 0x7F) || c == '\t' || c == '\n' || c == '\r';
+    });
+}
+
+}  // namespace
+
+std::string withoutHiddenCharacters(std::string_view s, bool* changedLook) {
+    std::string out;
+    if (plainAscii(s)) return std::string(s);
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        const char32_t c = nextCharacter(s, i);
+        if (isBidiControl(c) || isStrayControl(c)) {
+            if (changedLook) *changedLook = true;
+            continue;
+        }
+        if (isInvisible(c)) continue;
+        out.append(s.substr(start, i - start));
+    }
+    return out;
+}
+
+void removeHiddenCharacters(Reading& reading) {
+    for (Question& q : reading.questions) {
+        bool changed = false;
+        for (std::string* field :
+             {&q.qno, &q.text, &q.answers[0], &q.answers[1], &q.answers[2], &q.answers[3], &q.correct, &q.title})
+            if (!plainAscii(*field)) *field = withoutHiddenCharacters(*field, &changed);
+        if (changed)
+            reading.warning(q.line, "question " + quoted(q.title.empty() ? q.text : q.title) +
+                                        " held bidirectional controls or control characters, which show a text "
+                                        "otherwise than it reads; they are removed");
+    }
+}
+
+std::string foldForComparison(std::string_view raw) {
+    // Texts that read the same are the same once what takes no room is gone and compatible forms
+    // (fullwidth letters, ligatures, a no-break space) are made one (NFKC).
+    std::string normal;
+    if (!plainAscii(raw)) {
+        QString kept;
+        for (std::size_t i = 0; i < raw.size();) {
+            const char32_t c = nextCharacter(raw, i);
+            if (isBidiControl(c) || isStrayControl(c) || isInvisible(c) || QChar::category(c) == QChar::Other_Format)
+                continue;
+            kept.append(QString::fromUcs4(&c, 1));
+        }
+        normal = kept.normalized(QString::NormalizationForm_KC).toStdString();
+        raw = normal;
+    }
+    const std::string_view s = raw;
     std::string folded;
     folded.reserve(s.size());
     bool blank = false;
