@@ -481,7 +481,8 @@ std::string whatItIs(std::string_view bytes) {
 }
 
 std::expected<std::size_t, std::string> chooseSheet(const std::vector<std::string>& sheets, const std::string& wanted) {
-    if (sheets.empty()) return std::unexpected(std::string("the workbook has no sheet"));
+    if (sheets.empty())
+        return std::unexpected(std::string("the workbook holds no sheet, which no spreadsheet saves: it is damaged"));
     if (wanted.empty()) return 0;
     for (std::size_t i = 0; i < sheets.size(); ++i)
         if (sheets[i] == wanted) return i;
