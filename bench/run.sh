@@ -17,7 +17,7 @@ build=${BUILD:-build}
 "$build/bench/bench_jet"
 "$build/bench/bench_fit"
 "$build/bench/bench_formats" 10000 1000000
-"$build/bench/bench_sheets" 10000 40000 1000000
+"$build/bench/bench_sheets" 10000 40000 200000
 "$build/bench/bench_moodle_xml" 1000 10000 40000
 
 # kelvoran-bank itself, start to end (with Qt started offscreen to measure the first 100 rows).

@@ -51,7 +51,7 @@ inline constexpr int kMostDepth = 256;
 // spreadsheet's cell holds at most 32,767 characters), and all that the sheet's cells make,
 // repeated rows and cells and shared strings included, each cell costing a little beyond its text.
 inline constexpr std::size_t kMostCellText = std::size_t{128} << 10;
-inline constexpr std::size_t kMostSheetText = std::size_t{64} << 20;
+inline constexpr std::size_t kMostSheetText = std::size_t{128} << 20;
 inline constexpr std::size_t kCellCost = 32;
 
 // The count against those limits, kept while a sheet is read.
