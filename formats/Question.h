@@ -76,7 +76,7 @@ Problem at(const Question& q, long long position, bool database, Severity severi
 
 // "FILE:LINE: error: ...", "FILE:row 4 (Qno 5): warning: ...", "FILE:14: skipped: ...", "FILE: error: ...".
 // A message longer than kMostMessageWidth bytes is cut there, with an ellipsis.
-inline constexpr std::size_t kMostMessageWidth = 300;
+inline constexpr std::size_t kMostMessageWidth = 1000;
 std::string describe(const Problem& p, std::string_view file);
 
 }  // namespace kelvoran::formats
