@@ -77,7 +77,7 @@ Guess guessFormat(std::string_view bytes, std::string_view encoding) {
         case Container::CompoundFile:
             return {Format::Xls, "it is a compound file, as Excel 97-2003 workbooks are"};
         case Container::Zip:
-            return {std::nullopt, "it is a zip archive that holds no workbook"};
+            return {std::nullopt, "it is " + whatItIs(bytes)};
         case Container::None:
             break;
     }

@@ -182,7 +182,7 @@ TEST(SheetBombs, AQuotedTextIsCutAtACharactersEnd) {
     const std::string longAnswer = std::string(59, 'a') + "\xC3\xA9" + std::string(100, 'b');
     EXPECT_EQ(formats::quoted(longAnswer), "\"" + std::string(59, 'a') + "\xE2\x80\xA6\"");
     EXPECT_EQ(formats::quoted("short"), "\"short\"");
-    Problem p{Severity::Warning, 3, {}, {}, std::string(1000, 'm'), {}};
+    Problem p{Severity::Warning, 3, {}, {}, std::string(2 * kMostMessageWidth, 'm'), {}};
     const std::string line = describe(p, "f");
     EXPECT_EQ(line, "f:3: warning: " + std::string(kMostMessageWidth, 'm') + "\xE2\x80\xA6");
 }
@@ -299,11 +299,14 @@ TEST(SheetZips, DirectoriesPastTheirLimitsAndTwoPartsOfOneNameAreRefused) {
     std::string twice = test::zipOf({{"content.xml", "<a/>"}, {"content.xmk", "<b/>"}}, true);
     for (auto at = twice.find("content.xmk"); at != std::string::npos; at = twice.find("content.xmk"))
         twice.replace(at, 11, "content.xml");
+    std::vector<std::pair<std::string, std::string>> many{{"xl/workbook.xml", "<workbook/>"}};
+    for (std::size_t i = 0; i < kMostEntries; ++i) many.emplace_back("p" + std::to_string(i), "");
     const struct {
         const char* name;
         std::string bytes;
         std::string says;
     } cases[] = {
+        {"an archive of more parts than any workbook", test::zipOf(many, true), "holds 10001 parts, past the 10000"},
         {"an end record claiming too many parts", book + endRecord(60000, 100), "holds 60000 parts, past the 10000"},
         {"an end record claiming a large directory", book + endRecord(10, 64u << 20),
          "directory is 64 MB, past the 4 MB"},

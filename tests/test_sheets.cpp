@@ -281,7 +281,7 @@ TEST(HostileWorkbooks, GetAMessageNeverACrashOrAHang) {
         {"an .ods as xlsx", Format::Xlsx, test::odsOf({{"S", {{"x"}}}}), "it is an OpenDocument spreadsheet"},
         {"an .xlsx as ods", Format::Ods, test::xlsxOf({{"S", {{"x"}}}}), "not an .ods spreadsheet: it is an Office"},
         {"an .xlsx as xls", Format::Xls, test::xlsxOf({{"S", {{"x"}}}}), "not an .xls workbook"},
-        {"a cut zip", Format::Xlsx, test::xlsxOf({{"S", {{"x"}}}}).substr(0, 200), "not an .xlsx workbook"},
+        {"a cut zip", Format::Xlsx, test::xlsxOf({{"S", {{"x"}}}}).substr(0, 200), "the file is a damaged zip archive"},
         {"a password-protected .xlsx", Format::Xls, compoundFile({"EncryptionInfo", "EncryptedPackage"}),
          "protected by a password"},
         {"a Word 97 file as xls", Format::Xls, compoundFile({"WordDocument"}), "Word 97-2003 document"},

@@ -33,6 +33,7 @@ Reading readOds(std::string_view bytes, const std::string& wanted) {
         out.error(0, std::move(message));
         return out;
     };
+    if (auto refused = zipRefusal(bytes)) return fileError(std::move(*refused));
     if (containerOf(bytes) != Container::Ods)
         return fileError("the file is not an .ods spreadsheet: it is " + whatItIs(bytes));
     auto zip = ZipArchive::open(bytes);

@@ -51,24 +51,30 @@ std::optional<std::string> directoryPastLimits(std::string_view bytes) {
     const auto past = [](std::uint64_t entries, std::uint64_t size) -> std::optional<std::string> {
         if (entries > kMostEntries)
             return "the zip archive holds " + std::to_string(entries) + " parts, past the " +
-                   std::to_string(kMostEntries) + " this tool reads (a workbook has a few dozen); is it damaged?";
+                   std::to_string(kMostEntries) + " this tool reads (a workbook has a few dozen)";
         if (size > kMostDirectory)
             return "the zip archive's directory is " + std::to_string(size >> 20) + " MB, past the " +
-                   std::to_string(kMostDirectory >> 20) +
-                   " MB this tool reads (a workbook's is a few KB); is it damaged?";
+                   std::to_string(kMostDirectory >> 20) + " MB this tool reads (a workbook's is a few KB)";
         return std::nullopt;
     };
     for (std::size_t at = bytes.rfind(kEnd); at != std::string_view::npos && at >= from;
          at = at == 0 ? std::string_view::npos : bytes.rfind(kEnd, at - 1)) {
         if (at + kEndRecord > bytes.size()) continue;
-        if (auto why = past(std::max(little(bytes, at + 8, 2), little(bytes, at + 10, 2)), little(bytes, at + 12, 4)))
-            return why;
-        // A zip64 end record, found through its locator just before the end record.
-        if (at < 20 || bytes.substr(at - 20, 4) != kLocator) continue;
-        const std::uint64_t record = little(bytes, at - 20 + 8, 8);
-        if (record > bytes.size() || bytes.size() - record < 56 || bytes.substr(record, 4) != kEnd64) continue;
-        if (auto why = past(std::max(little(bytes, record + 24, 8), little(bytes, record + 32, 8)),
-                            little(bytes, record + 40, 8)))
+        // A zip64 end record, found through its locator just before the end record, holds the
+        // counts that do not fit this one's fields (which then say 0xFFFF or 0xFFFFFFFF).
+        bool zip64 = false;
+        if (at >= 20 && bytes.substr(at - 20, 4) == kLocator) {
+            const std::uint64_t record = little(bytes, at - 20 + 8, 8);
+            if (record <= bytes.size() && bytes.size() - record >= 56 && bytes.substr(record, 4) == kEnd64) {
+                zip64 = true;
+                if (auto why = past(std::max(little(bytes, record + 24, 8), little(bytes, record + 32, 8)),
+                                    little(bytes, record + 40, 8)))
+                    return why;
+            }
+        }
+        const std::uint64_t entries = std::max(little(bytes, at + 8, 2), little(bytes, at + 10, 2));
+        const std::uint64_t size = little(bytes, at + 12, 4);
+        if (auto why = past(zip64 && entries == 0xFFFF ? 0 : entries, zip64 && size == 0xFFFFFFFF ? 0 : size))
             return why;
     }
     return std::nullopt;
@@ -137,7 +143,7 @@ std::expected<ZipArchive, std::string> ZipArchive::open(std::string_view bytes) 
         const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
         if (name != nullptr && !names.emplace(name).second)
             return std::unexpected("the zip archive holds two parts named " + quoted(name) +
-                                   ", which a reader could take either of; is it damaged?");
+                                   ", which a reader could take either of");
     }
     return opened;
 }
@@ -443,6 +449,13 @@ Container containerOf(std::string_view bytes) {
     return Container::Zip;
 }
 
+std::optional<std::string> zipRefusal(std::string_view bytes) {
+    if (!bytes.starts_with("PK\x03\x04") && !bytes.starts_with("PK\x05\x06")) return std::nullopt;
+    auto zip = ZipArchive::open(bytes);
+    if (zip) return std::nullopt;
+    return zip.error();
+}
+
 std::string whatItIs(std::string_view bytes) {
     if (bytes.starts_with(kCompoundFile)) {
         if (namesStream(bytes, "EncryptedPackage")) return "a workbook protected by a password";
@@ -453,7 +466,7 @@ std::string whatItIs(std::string_view bytes) {
     }
     if (bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06")) {
         auto zip = ZipArchive::open(bytes);
-        if (!zip) return "a damaged zip archive";
+        if (!zip) return "a zip archive that cannot be read: " + zip.error();
         if (zip->has("xl/workbook.xml")) return "an Office Open XML workbook (.xlsx)";
         if (zip->has("word/document.xml")) return "a Word document (.docx)";
         if (zip->has("ppt/presentation.xml")) return "a PowerPoint presentation (.pptx)";

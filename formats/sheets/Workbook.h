@@ -30,6 +30,10 @@ Container containerOf(std::string_view bytes);
 // What a file is, in a few words, for the message that it is not the workbook it was taken for.
 std::string whatItIs(std::string_view bytes);
 
+// Why a zip archive cannot be opened (a damaged one, or one past the limits below); none when the
+// bytes are no zip archive or it opens.
+std::optional<std::string> zipRefusal(std::string_view bytes);
+
 // Limits that no workbook a teacher has comes near, and that keep a zip bomb from filling the
 // memory or the disk: what one part of the archive may unpack to, and how much larger than its
 // packed bytes a part of more than a few megabytes may grow.

@@ -519,6 +519,7 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
         out.error(0, std::move(message));
         return out;
     };
+    if (auto refused = zipRefusal(bytes)) return fileError(std::move(*refused));
     if (containerOf(bytes) != Container::Xlsx)
         return fileError("the file is not an .xlsx workbook: it is " + whatItIs(bytes));
     auto zip = ZipArchive::open(bytes);
