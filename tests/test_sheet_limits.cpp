@@ -44,8 +44,14 @@ Capped runCapped(const std::vector<std::string>& args, std::size_t bytes) {
     argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
+        // AddressSanitizer reserves terabytes of address space for its shadow: its build is
+        // measured by the message alone.
+#if !defined(__SANITIZE_ADDRESS__)
         const rlimit cap{bytes, bytes};
         ::setrlimit(RLIMIT_AS, &cap);
+#else
+        (void)bytes;
+#endif
         const int out = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
         ::dup2(out, 2);
