@@ -183,7 +183,12 @@ TEST_F(BankToolLimits, ASignalEndsAnImportWithItsTemporaryFileRemoved) {
     // No core file from the signals that would leave one.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGABRT, SIGSEGV, SIGBUS, SIGRTMIN + 3}) {
+    std::vector<int> signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGABRT, SIGRTMIN + 3};
+    // AddressSanitizer reports a bad address itself, and ends the program its own way.
+#if !defined(__SANITIZE_ADDRESS__)
+    signals.insert(signals.end(), {SIGSEGV, SIGBUS});
+#endif
+    for (const int signal : signals) {
         SCOPED_TRACE(strsignal(signal));
         const pid_t pid = startTool({"import", input, "-o", bank});
         ASSERT_GT(pid, 0);
