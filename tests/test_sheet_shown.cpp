@@ -144,6 +144,18 @@ TEST(SheetsShown, OdsCellsHoldOnlyWhatTheSpreadsheetShows) {
     EXPECT_EQ(r.questions[0].answers[0], "Paris (city)");
 }
 
+TEST(SheetsShown, XlsxTextsOfAnotherVocabularyAreNotImported) {
+    const std::string sheet =
+        "<row><c t=\"inlineStr\"><is><t>Capital</t><x:t xmlns:x=\"urn:other\"> of Spain</x:t><r><t> of "
+        "France?</t></r></is></c><c t=\"s\"><v>0</v></c>" +
+        inlineCell("b") + inlineCell("c") + inlineCell("d") + inlineCell("A") + "</row>";
+    const std::string strings = "<si><t>Paris</t><o:note xmlns:o=\"urn:other\"><t> (not Lyon)</t></o:note></si>";
+    const Reading r = readXlsx(test::xlsxWithSheetXml(kHeader + sheet, strings));
+    ASSERT_EQ(r.questions.size(), 1u) << said(r);
+    EXPECT_EQ(r.questions[0].text, "Capital of France?");
+    EXPECT_EQ(r.questions[0].answers[0], "Paris");
+}
+
 TEST(SheetsShown, AnEmptySheetAndAWorkbookWithoutSheetsAreSaidInWholeSentences) {
     const Reading empty = readOds(test::odsWithTableXml(""));
     EXPECT_NE(said(empty).find("a column for the right answer: the table is empty"), std::string::npos) << said(empty);

@@ -24,6 +24,14 @@ constexpr long kMostRows = 1L << 20;
 
 bool is(XmlPart& part, const char* name) { return part.xml().name() == QLatin1StringView(name); }
 
+// An element of another vocabulary than the workbook's (and its texts), which a spreadsheet
+// does not show.
+bool foreign(XmlPart& part) {
+    const QStringView ns = part.xml().namespaceUri();
+    return !ns.isEmpty() && ns != QLatin1StringView("http://schemas.openxmlformats.org/spreadsheetml/2006/main") &&
+           ns != QLatin1StringView("http://purl.oclc.org/ooxml/spreadsheetml/main");
+}
+
 struct Sheet {
     std::string name;
     std::string relation;
@@ -74,11 +82,16 @@ std::expected<std::vector<std::string>, std::string> sharedStringsOf(const ZipAr
     XmlPart part(zip, path);
     std::string current;
     int inText = 0;
+    int outside = 0;  // depth inside elements of another vocabulary
     bool inPhonetic = false;
     CellBudget budget;
     while (true) {
         const auto token = part.next();
         if (token == QXmlStreamReader::Invalid) break;
+        if ((token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement) && foreign(part)) {
+            outside += token == QXmlStreamReader::StartElement ? 1 : -1;
+            continue;
+        }
         if (token == QXmlStreamReader::StartElement) {
             if (is(part, "si")) current.clear();
             if (is(part, "t")) ++inText;
@@ -93,7 +106,7 @@ std::expected<std::vector<std::string>, std::string> sharedStringsOf(const ZipAr
             }
             if (is(part, "t") && inText > 0) --inText;
             if (is(part, "rPh")) inPhonetic = false;
-        } else if (token == QXmlStreamReader::Characters && inText > 0 && !inPhonetic) {
+        } else if (token == QXmlStreamReader::Characters && inText > 0 && !inPhonetic && outside == 0) {
             const std::string more = toUtf8(part.xml().text());
             if (!CellBudget::fitsCell(current.size(), more.size()))
                 return std::unexpected("a shared string of the workbook: " + CellBudget::cellTooLong());
@@ -553,6 +566,7 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
     std::size_t style = 0;
     bool inValue = false, inInline = false, inPhonetic = false, formula = false;
     int inText = 0;
+    int outside = 0;  // depth inside elements of another vocabulary
     CellBudget budget;
     std::vector<std::size_t> unworked;                // the row's formulas without a stored value
     bool warnedUnshown = false, warnedLocal = false;  // once a sheet
@@ -569,6 +583,10 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
     while (true) {
         const auto token = part.next();
         if (token == QXmlStreamReader::Invalid) break;
+        if ((token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement) && foreign(part)) {
+            outside += token == QXmlStreamReader::StartElement ? 1 : -1;
+            continue;
+        }
         if (token == QXmlStreamReader::StartElement) {
             if (is(part, "row")) {
                 const std::string r = part.attribute("r");
@@ -650,7 +668,9 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
                 inPhonetic = false;
             }
         } else if (token == QXmlStreamReader::Characters) {
-            if (inValue) {
+            if (outside > 0) {
+                continue;
+            } else if (inValue) {
                 if (!grow(value, part.xml().text())) return stop(CellBudget::cellTooLong());
             } else if (inInline && inText > 0 && !inPhonetic) {
                 if (!grow(inlineText, part.xml().text())) return stop(CellBudget::cellTooLong());
