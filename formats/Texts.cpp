@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 
 #include "quiz/Numbers.h"
 
@@ -125,24 +126,6 @@ std::vector<Line> splitLines(std::string_view text) {
     return lines;
 }
 
-std::string_view utf8Prefix(std::string_view s, std::size_t width) {
-    if (s.size() <= width) return s;
-    std::size_t end = width;
-    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
-    return s.substr(0, end);
-}
-
-std::string quoted(std::string_view s) {
-    const std::string_view shown = utf8Prefix(s, kQuotedWidth);
-    std::string out;
-    out.reserve(shown.size() + 5);
-    out += '"';
-    out += shown;
-    if (shown.size() < s.size()) out += "\u2026";
-    out += '"';
-    return out;
-}
-
 namespace {
 
 // The next character of UTF-8 text from `i` on, and where the one after it starts; a byte that
@@ -184,6 +167,40 @@ bool plainAscii(std::string_view s) {
 }
 
 }  // namespace
+
+std::string_view utf8Prefix(std::string_view s, std::size_t width) {
+    if (s.size() <= width) return s;
+    std::size_t end = width;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    return s.substr(0, end);
+}
+
+std::string quoted(std::string_view s) {
+    const std::string_view shown = utf8Prefix(s, kQuotedWidth);
+    std::string out;
+    out.reserve(shown.size() + 5);
+    out += '"';
+    if (plainAscii(shown)) {
+        out += shown;
+    } else {
+        // What takes no room or turns a text about is named, so that a message shows it.
+        for (std::size_t i = 0; i < shown.size();) {
+            const std::size_t start = i;
+            const char32_t c = nextCharacter(shown, i);
+            if (isBidiControl(c) || (isStrayControl(c) && c >= 0x80) || isInvisible(c) ||
+                (c >= 0x80 && QChar::category(c) == QChar::Other_Format)) {
+                char name[16];
+                std::snprintf(name, sizeof name, "<U+%04X>", static_cast<unsigned>(c));
+                out += name;
+            } else {
+                out.append(shown.substr(start, i - start));
+            }
+        }
+    }
+    if (shown.size() < s.size()) out += "\u2026";
+    out += '"';
+    return out;
+}
 
 std::string withoutHiddenCharacters(std::string_view s, bool* changedLook) {
     std::string out;

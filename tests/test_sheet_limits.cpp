@@ -188,6 +188,8 @@ TEST(SheetBombs, AQuotedTextIsCutAtACharactersEnd) {
     const std::string longAnswer = std::string(59, 'a') + "\xC3\xA9" + std::string(100, 'b');
     EXPECT_EQ(formats::quoted(longAnswer), "\"" + std::string(59, 'a') + "\xE2\x80\xA6\"");
     EXPECT_EQ(formats::quoted("short"), "\"short\"");
+    // What takes no room, or turns a text about, is named.
+    EXPECT_EQ(formats::quoted("Pa\u200Bris \u202Eexe"), "\"Pa<U+200B>ris <U+202E>exe\"");
     Problem p{Severity::Warning, 3, {}, {}, std::string(2 * kMostMessageWidth, 'm'), {}};
     const std::string line = describe(p, "f");
     EXPECT_EQ(line, "f:3: warning: " + std::string(kMostMessageWidth, 'm') + "\xE2\x80\xA6");
