@@ -220,16 +220,22 @@ std::string withoutHiddenCharacters(std::string_view s, bool* changedLook) {
 }
 
 void removeHiddenCharacters(Reading& reading) {
+    // Each question is named up to a bound, as skips are; past it they are counted.
+    constexpr std::size_t kMostNamed = Reading::kMostSkipsNamed;
+    std::size_t changedQuestions = 0;
     for (Question& q : reading.questions) {
         bool changed = false;
         for (std::string* field :
              {&q.qno, &q.text, &q.answers[0], &q.answers[1], &q.answers[2], &q.answers[3], &q.correct, &q.title})
             if (!plainAscii(*field)) *field = withoutHiddenCharacters(*field, &changed);
-        if (changed)
+        if (changed && ++changedQuestions <= kMostNamed)
             reading.warning(q.line, "question " + quoted(q.title.empty() ? q.text : q.title) +
                                         " held bidirectional controls or control characters, which show a text "
                                         "otherwise than it reads; they are removed");
     }
+    if (changedQuestions > kMostNamed)
+        reading.warning(0, "and " + std::to_string(changedQuestions - kMostNamed) +
+                               " more questions held bidirectional controls or control characters, removed too");
 }
 
 std::string foldForComparison(std::string_view raw) {

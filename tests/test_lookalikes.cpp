@@ -120,6 +120,17 @@ TEST(Lookalikes, BidirectionalAndControlCharactersAreRemovedWithAWarning) {
     }
 }
 
+TEST(Lookalikes, QuestionsWhoseLookChangedAreNamedUpToABound) {
+    std::string text;
+    for (int i = 0; i < 1200; ++i) text += "Q\u202E" + std::to_string(i) + "?\n* a\n- b\n- c\n- d\n\n";
+    const Reading r = readAs(Format::Text, text, kNoOptions);
+    ASSERT_EQ(r.questions.size(), 1200u);
+    EXPECT_EQ(r.questions[1199].text, "Q1199?");
+    EXPECT_EQ(r.problems.size(), Reading::kMostSkipsNamed + 1);
+    EXPECT_EQ(r.problems.back().message,
+              "and 200 more questions held bidirectional controls or control characters, removed too");
+}
+
 TEST(Lookalikes, CheckWarnsOfWhiteSpaceThatHidesText) {
     const struct {
         const char* name;
