@@ -156,6 +156,15 @@ TEST(SheetsShown, XlsxTextsOfAnotherVocabularyAreNotImported) {
     EXPECT_EQ(r.questions[0].answers[0], "Paris");
 }
 
+TEST(SheetsShown, AWorkbookOfThousandsOfSheetsNamesTheFirst) {
+    const Reading r = readAs(Format::Ods, test::odsWithTableXml("", "First"), ReadOptions{{}, "Missing"});
+    EXPECT_NE(said(r).find("its sheets are \"First\""), std::string::npos) << said(r);
+    std::vector<test::SheetRows> sheets;
+    for (int i = 0; i < 30; ++i) sheets.push_back({"S" + std::to_string(i), {{"x"}}});
+    const Reading many = readAs(Format::Ods, test::odsOf(sheets), ReadOptions{{}, "Missing"});
+    EXPECT_NE(said(many).find("\"S19\" and 10 more"), std::string::npos) << said(many);
+}
+
 TEST(SheetsShown, AnEmptySheetAndAWorkbookWithoutSheetsAreSaidInWholeSentences) {
     const Reading empty = readOds(test::odsWithTableXml(""));
     EXPECT_NE(said(empty).find("a column for the right answer: the table is empty"), std::string::npos) << said(empty);

@@ -493,25 +493,41 @@ std::string whatItIs(std::string_view bytes) {
     return "no workbook this tool knows";
 }
 
+namespace {
+
+// The sheets' names for a message, but `left` (a workbook may have thousands: the first are named).
+std::string namesOf(const std::vector<std::string>& sheets, const std::string& left) {
+    constexpr std::size_t kMostNamed = 20;
+    std::string names;
+    std::size_t named = 0, more = 0;
+    for (const std::string& s : sheets) {
+        if (s == left) continue;
+        if (named == kMostNamed) {
+            ++more;
+            continue;
+        }
+        names += (named++ == 0 ? "" : ", ") + quoted(s);
+    }
+    if (more > 0) names += " and " + std::to_string(more) + " more";
+    return names;
+}
+
+}  // namespace
+
 std::expected<std::size_t, std::string> chooseSheet(const std::vector<std::string>& sheets, const std::string& wanted) {
     if (sheets.empty())
         return std::unexpected(std::string("the workbook holds no sheet, which no spreadsheet saves: it is damaged"));
     if (wanted.empty()) return 0;
     for (std::size_t i = 0; i < sheets.size(); ++i)
         if (sheets[i] == wanted) return i;
-    std::string names;
-    for (std::size_t i = 0; i < sheets.size(); ++i) names += (i == 0 ? "\"" : ", \"") + sheets[i] + "\"";
-    return std::unexpected("the workbook has no sheet \"" + wanted + "\"; its sheets are " + names);
+    return std::unexpected("the workbook has no sheet " + quoted(wanted) + "; its sheets are " + namesOf(sheets, {}));
 }
 
 void pointAtOtherSheets(Reading& out, const std::vector<std::string>& sheets, const std::string& read,
                         const std::string& wanted) {
     if (!wanted.empty() || !out.questions.empty() || !out.hasErrors() || sheets.size() < 2) return;
-    std::string others;
-    for (const std::string& s : sheets)
-        if (s != read) others += (others.empty() ? "\"" : ", \"") + s + "\"";
-    out.warning(0, "the sheet \"" + read + "\" was read, the first of the workbook; its others are " + others +
-                       ": --sheet names the one to read");
+    out.warning(0, "the sheet " + quoted(read) + " was read, the first of the workbook; its others are " +
+                       namesOf(sheets, read) + ": --sheet names the one to read");
 }
 
 std::string shownNumber(double value) {
