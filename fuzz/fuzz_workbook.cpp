@@ -29,7 +29,12 @@
 #endif
 
 #ifdef KELVORAN_COUNTS_ALLOCATIONS
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' allocator interface, declared here as g++ ships no header of it.
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                              void (*free_hook)(const volatile void*));
+std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+}
 #endif
 
 namespace {
@@ -57,7 +62,7 @@ void onMalloc(const volatile void*, std::size_t size) {
 }
 void onFree(const volatile void* p) {
     if (!g_counting || p == nullptr) return;
-    const std::size_t size = __sanitizer_get_allocated_size(const_cast<const void*>(p));
+    const std::size_t size = __sanitizer_get_allocated_size(p);
     g_live -= std::min(g_live, size);
 }
 
