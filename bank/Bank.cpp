@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "bank/Jet.h"
+#include "bank/NotABank.h"
 #include "bank/Sqlite.h"
 #include "toolkit/Printable.h"
 
@@ -105,7 +106,7 @@ std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> openRe
             break;
     }
     if (damagedAccess(*bytes)) return std::unexpected(toolkit::DataError{path, "the file is damaged"});
-    return std::unexpected(toolkit::DataError{path, "the file is not a SQLite database"});
+    return std::unexpected(toolkit::DataError{path, notABank(path, *bytes)});
 }
 
 }  // namespace
@@ -140,8 +141,19 @@ std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> open(c
 }
 
 toolkit::RecordSourceOpener opener(std::string path, long long firstRows) {
-    return [path = std::move(path), firstRows](const std::string& source, const std::vector<std::string>& fields) {
-        return open(path, source, fields, firstRows);
+    return [path = std::move(path), firstRows](const std::string& source, const std::vector<std::string>& fields)
+               -> std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> {
+        auto opened = open(path, source, fields, firstRows);
+        if (!opened) return opened;
+        // A form shows rows: a bank with none would show its labels' design captions as questions,
+        // so it fails to open as an unreadable one does. Its first row is what the form reads next,
+        // and costs the same as any one row.
+        auto first = (*opened)->row(0);
+        if (!first) return std::unexpected(std::move(first.error()));
+        if (first->has_value()) return opened;
+        std::string reason = "the table or view \"";
+        reason.append(source).append("\" holds no questions");
+        return std::unexpected(worded(toolkit::DataError{path, std::move(reason)}, "Cannot open"));
     };
 }
 

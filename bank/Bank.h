@@ -38,7 +38,9 @@ std::expected<std::unique_ptr<toolkit::RecordSource>, toolkit::DataError> open(c
                                                                                const std::vector<std::string>& fields,
                                                                                long long firstRows);
 
-// What a form gives its data control to open the bank at `path`, reaching `firstRows` of it.
+// What a form gives its data control to open the bank at `path`, reaching `firstRows` of it. It
+// reads the first row as it opens: a bank with no rows, which a form has nothing to show of, fails
+// to open ("... \"QA\" holds no questions"), as does one whose first row cannot be read.
 toolkit::RecordSourceOpener opener(std::string path, long long firstRows);
 
 // Whether `path` is a SQLite bank whose `source` opens: a file the bank tool may replace with a

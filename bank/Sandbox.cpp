@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "toolkit/ProgramFolder.h"
+
 #ifndef KELVORAN_PROGRAMS_FROM_BINDIR
 #define KELVORAN_PROGRAMS_FROM_BINDIR "../lib/kelvoran"
 #endif
@@ -162,10 +164,9 @@ std::expected<void, SandboxFailure> runSandboxed(const std::string& program, con
 }
 
 std::optional<std::string> programOfOurs(std::string_view name) {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::nullopt;
-    const auto here = self.parent_path();
+    const auto folder = toolkit::programFolder();
+    if (!folder) return std::nullopt;
+    const std::filesystem::path here(*folder);
     for (const auto& candidate :
          {here / name, here / KELVORAN_PROGRAMS_FROM_BINDIR / name, here.parent_path() / name}) {
         if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();

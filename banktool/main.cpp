@@ -14,9 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bank/Bank.h"
-#include "banktool/Check.h"
-#include "banktool/Fit.h"
+#include "banktool/Load.h"
 #include "banktool/Report.h"
 #include "banktool/SafeFile.h"
 #include "formats/Formats.h"
@@ -157,61 +155,8 @@ std::expected<Options, std::string> parse(const std::vector<std::string_view>& a
     return o;
 }
 
-// The input read in its format, with what the quiz will do with it when `quizChecks`.
-struct Loaded {
-    Reading reading;
-    std::optional<FileIdentity> identity;
-};
-
 std::expected<Loaded, int> load(const Options& o, bool quizChecks) {
-    auto input = readInput(o.input);
-    if (!input) {
-        std::cerr << "kelvoran-bank: " << input.error() << "\n";
-        return std::unexpected(1);
-    }
-    Format format = Format::Text;
-    const Guess guess = guessFormat(input->bytes, o.reading.encoding);
-    if (o.format) {
-        format = *o.format;
-        if (!isDatabase(format) && guess.format && isDatabase(*guess.format)) {
-            std::cerr << shown(o.input) << ": error: the file is "
-                      << guess.reason.substr(std::string_view("it begins like ").size()) << ", not " << nameOf(format)
-                      << "; name it with --format " << nameOf(*guess.format) << "\n";
-            return std::unexpected(1);
-        }
-    } else if (guess.format) {
-        format = *guess.format;
-        std::cerr << "kelvoran-bank: reading " << shown(o.input) << " as " << nameOf(format) << " (" << guess.reason
-                  << ")\n";
-    } else {
-        std::cerr << "kelvoran-bank: cannot tell the format of " << shown(o.input) << ": " << guess.reason
-                  << "; name it with --format text, csv, aiken, gift, moodle-xml, sqlite, mdb, xlsx, ods or xls\n";
-        return std::unexpected(2);
-    }
-    Loaded loaded;
-    loaded.identity = input->identity;
-    if (isDatabase(format)) {
-        if (o.input == "-") {
-            std::cerr << "kelvoran-bank: a database cannot be read from standard input; name its file\n";
-            return std::unexpected(2);
-        }
-        input->bytes.clear();
-        loaded.reading = readDatabase(o.input);
-    } else {
-        loaded.reading = readAs(format, input->bytes, o.reading);
-        skipUnplayable(loaded.reading);
-    }
-    if (o.strict) {
-        for (Problem& p : loaded.reading.problems)
-            if (p.severity == Severity::Skipped) p.severity = Severity::Error;
-    }
-    const bool nothingPlayable = loaded.reading.questions.empty() && loaded.reading.skipped() > 0;
-    if (quizChecks && !loaded.reading.hasErrors() && !nothingPlayable) {
-        const bool needsMeasure = !loaded.reading.questions.empty();
-        auto measure = needsMeasure ? windowMeasure() : nullptr;
-        checkQuiz(loaded.reading.questions, loaded.reading.fromDatabase, measure.get(), loaded.reading.problems);
-    }
-    return loaded;
+    return banktool::load(Source{o.input, o.format, o.reading, o.strict}, quizChecks);
 }
 
 int runImport(const Options& o) {

@@ -2,13 +2,15 @@
 // Figures of Moodle XML and of texts made plain: reading HTML-rich files of 1,000 to 40,000
 // questions (with a skipped question of another type beside each fifth), writing them back,
 // and one HTML text of 10 KB to 10 MB, with the time per question or per kilobyte, which stays
-// flat when the work is linear.
+// flat when the work is linear; and files of 1 to 64 MB that declare ISO-8859-1, each read in a
+// process of its own, with what decoding and reading cost in memory beyond the file itself.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/Apart.h"
 #include "formats/Formats.h"
 #include "formats/Texts.h"
 
@@ -54,6 +56,39 @@ std::string moodleFile(long count) {
     return xml + "</quiz>\n";
 }
 
+// A file of plain questions in ISO-8859-1, as an older export names it, of about `bytes`.
+std::string latin1File(std::size_t bytes) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<quiz>\n";
+    xml.reserve(bytes + 1024);
+    for (long i = 0; xml.size() < bytes; ++i) {
+        const std::string n = std::to_string(i);
+        xml += "<question type=\"multichoice\"><name><text>Q" + n +
+               "</text></name><questiontext format=\"html\"><text>Caf\xE9 num\xE9ro " + n +
+               " ?</text></questiontext>\n";
+        for (int k = 0; k < 4; ++k)
+            xml += "<answer fraction=\"" + std::string(k == 0 ? "100" : "0") + "\"><text>R\xE9ponse " +
+                   std::string(1, char('A' + k)) + n + "</text></answer>\n";
+        xml += "</question>\n";
+    }
+    return xml + "</quiz>\n";
+}
+
+struct Declared {
+    double ms = 0;
+    long fileKb = 0;
+    long beyondKb = 0;  // the peak while reading, past what the process held with the file made
+};
+
+Declared readDeclared(long megabytes) {
+    const std::string xml = latin1File(static_cast<std::size_t>(megabytes) << 20);
+    const long before = kelvoran::bench::peakKb();
+    const auto t = Clock::now();
+    const Reading r = readMoodleXml(xml);
+    const double ms = msSince(t);
+    if (r.hasErrors() || r.questions.empty()) std::fprintf(stderr, "the ISO-8859-1 file did not read\n");
+    return {ms, static_cast<long>(xml.size() >> 10), kelvoran::bench::peakKb() - before};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,5 +122,18 @@ int main(int argc, char** argv) {
                     ms * 1000 / static_cast<double>(kb));
         if (plain.empty()) std::fprintf(stderr, "nothing came of the text\n");
     }
+    const std::vector<long> sizes{1, 16, 64};
+    const auto declared = kelvoran::bench::measureApart(sizes, readDeclared);
+    if (!declared) {
+        std::fprintf(stderr, "the ISO-8859-1 files could not be measured\n");
+        return 1;
+    }
+    kelvoran::bench::printSizes("Moodle XML declaring ISO-8859-1, MB", sizes);
+    std::printf("%-44s", "  read");
+    for (const Declared& d : *declared) std::printf("%13.1f ms", d.ms);
+    std::printf("\n%-44s", "  memory beyond the file, for each MB of it");
+    for (const Declared& d : *declared)
+        std::printf("%13.2f MB", static_cast<double>(d.beyondKb) / static_cast<double>(d.fileKb));
+    std::printf("\n");
     return 0;
 }

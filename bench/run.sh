@@ -5,7 +5,7 @@
 # fitting texts of 10 to 1,000,000 characters to the question box (window and bank tool), the
 # bank formats and kelvoran-bank at 10,000 and 1,000,000 questions, GIFT of mixed types at 10,000
 # and 40,000, workbooks of 10,000, 40,000 and 1,000,000 questions, HTML-rich Moodle XML of 1,000
-# to 40,000 questions, the memory over 1,000 rounds of More Quiz, the real program's first paint
+# to 40,000 questions (and ISO-8859-1 files of 1 to 64 MB, with their memory), the memory over 1,000 rounds of More Quiz, the real program's first paint
 # and settled memory against a bare Qt window, and click to sound of each cue against a reference
 # stream.
 set -euo pipefail

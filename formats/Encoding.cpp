@@ -68,38 +68,63 @@ std::string fromWindows1252(std::string_view bytes) {
 
 std::expected<Decoded, Problem> fromNamed(std::string_view bytes, std::string_view encoding) {
     const std::string name(encoding);
-    iconv_t cd = ::iconv_open("UTF-8", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::unexpected(problemAt(
-            0, "the encoding \"" + name + "\" is not one this system knows (iconv --list names those it does)"));
-    Decoded out;
-    std::string input(bytes);
-    char* in = input.data();
-    std::size_t inLeft = input.size();
-    std::array<char, 65536> buffer{};
-    while (true) {
-        char* to = buffer.data();
-        std::size_t toLeft = buffer.size();
-        const std::size_t done = ::iconv(cd, inLeft > 0 ? &in : nullptr, &inLeft, &to, &toLeft);
-        const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
-        out.text.append(buffer.data(), buffer.size() - toLeft);
-        if (error == E2BIG) continue;
-        if (error != 0) {
-            ::iconv_close(cd);
-            return std::unexpected(problemAt(
-                lineAt(out.text),
-                error == EINVAL ? "the file ends in the middle of a character of " + name + "; is it cut short?"
-                                : "the file is not " + name + " text (the first byte that is not is on this line)"));
+    auto converted = convertToUtf8(bytes, name);
+    if (!converted) {
+        switch (converted.error().why) {
+            case Unconverted::Why::UnknownEncoding:
+                return std::unexpected(problemAt(
+                    0,
+                    "the encoding \"" + name + "\" is not one this system knows (iconv --list names those it does)"));
+            case Unconverted::Why::CutShort:
+                return std::unexpected(
+                    problemAt(converted.error().line,
+                              "the file ends in the middle of a character of " + name + "; is it cut short?"));
+            case Unconverted::Why::NotThisEncoding:
+                break;
         }
-        if (inLeft == 0) break;
+        return std::unexpected(problemAt(
+            converted.error().line, "the file is not " + name + " text (the first byte that is not is on this line)"));
     }
-    ::iconv_close(cd);
+    Decoded out{std::move(*converted), {}};
     // A UTF-16 or UTF-8 mark that iconv kept is no part of the text.
     if (out.text.starts_with("\xEF\xBB\xBF")) out.text.erase(0, 3);
     return out;
 }
 
 }  // namespace
+
+std::expected<std::string, Unconverted> convertToUtf8(std::string_view bytes, const std::string& encoding) {
+    iconv_t cd = ::iconv_open("UTF-8", encoding.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::unexpected(Unconverted{Unconverted::Why::UnknownEncoding});
+    std::string out;
+    long line = 1;
+    // iconv takes its input as char** but never writes through it.
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    std::array<char, 65536> piece{};
+    bool flushed = false;
+    while (!flushed) {
+        char* to = piece.data();
+        std::size_t toLeft = piece.size();
+        // Once the input is used up, a last call with none writes what a stateful encoding holds back.
+        const bool flushing = inLeft == 0;
+        const std::size_t done = ::iconv(cd, flushing ? nullptr : &in, &inLeft, &to, &toLeft);
+        const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
+        const std::string_view made(piece.data(), piece.size() - toLeft);
+        line += static_cast<long>(std::ranges::count(made, '\n'));
+        out.append(made);
+        if (error == E2BIG) continue;
+        if (error != 0) {
+            ::iconv_close(cd);
+            const std::size_t offset = bytes.size() - inLeft;
+            return std::unexpected(Unconverted{
+                error == EINVAL ? Unconverted::Why::CutShort : Unconverted::Why::NotThisEncoding, offset, line});
+        }
+        flushed = flushing;
+    }
+    ::iconv_close(cd);
+    return out;
+}
 
 std::expected<Decoded, Problem> decodeText(std::string_view bytes, std::string_view encoding) {
     if (!encoding.empty()) return fromNamed(bytes, encoding);

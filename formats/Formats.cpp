@@ -2,7 +2,9 @@
 // The formats by name, and telling them apart by their content.
 #include "formats/Formats.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "bank/Bank.h"
 #include "formats/Encoding.h"
@@ -13,20 +15,57 @@ namespace kelvoran::formats {
 
 namespace {
 
+// The formats by name, and whether their reader takes the file as decoded text.
 struct Named {
     Format format;
     std::string_view name;
+    bool decodedText = false;
 };
-constexpr std::array kNames{Named{Format::Text, "text"},
-                            Named{Format::Csv, "csv"},
-                            Named{Format::Aiken, "aiken"},
-                            Named{Format::Gift, "gift"},
+constexpr std::array kNames{Named{Format::Text, "text", true},
+                            Named{Format::Csv, "csv", true},
+                            Named{Format::Aiken, "aiken", true},
+                            Named{Format::Gift, "gift", true},
                             Named{Format::MoodleXml, "moodle-xml"},
                             Named{Format::Sqlite, "sqlite"},
                             Named{Format::Mdb, "mdb"},
                             Named{Format::Xlsx, "xlsx"},
                             Named{Format::Ods, "ods"},
                             Named{Format::Xls, "xls"}};
+
+// Each piece of evidence as the tool says it, and what the file is when its first bytes tell.
+struct Said {
+    Evidence evidence;
+    std::string_view reason;
+    std::string_view what = {};
+};
+constexpr std::array kSaid{
+    Said{Evidence::SqliteHeader, "it begins like a SQLite database", "a SQLite database"},
+    Said{Evidence::AccessHeader, "it begins like an Access database", "an Access database"},
+    Said{Evidence::OfficeOpenXml, "it is an Office Open XML workbook"},
+    Said{Evidence::OpenDocument, "it is an OpenDocument spreadsheet"},
+    Said{Evidence::CompoundFile, "it is a compound file, as Excel 97-2003 workbooks are"},
+    Said{Evidence::XmlQuiz, "it is XML with a <quiz> element"},
+    Said{Evidence::CsvHeader, "it has a header row naming a question, four answers and the right one"},
+    Said{Evidence::AikenAnswers, "it has \"ANSWER:\" lines"},
+    Said{Evidence::GiftBraces, "it has answers in braces"},
+    Said{Evidence::TextMarkers, "it has answers marked \"*\" and \"-\""},
+    Said{Evidence::CsvRows, "its first lines are rows of as many fields"},
+    Said{Evidence::ZipWithoutWorkbook, "it is a zip archive that holds no workbook"},
+    Said{Evidence::NotText, "it is neither text nor a database this tool knows"},
+    Said{Evidence::Empty, "it is empty"},
+    Said{Evidence::NothingKnown, "nothing in it looks like any format this tool knows"},
+};
+
+// What a container holds; a container with no format of its own is no question file.
+struct Contained {
+    Container container;
+    std::optional<Format> format;
+    Evidence evidence;
+};
+constexpr std::array kContainers{Contained{Container::Xlsx, Format::Xlsx, Evidence::OfficeOpenXml},
+                                 Contained{Container::Ods, Format::Ods, Evidence::OpenDocument},
+                                 Contained{Container::CompoundFile, Format::Xls, Evidence::CompoundFile},
+                                 Contained{Container::Zip, std::nullopt, Evidence::ZipWithoutWorkbook}};
 
 bool isTextAnswerLine(std::string_view line) {
     line = trimBlanks(line);
@@ -39,6 +78,56 @@ bool looksLikeMoodleXml(std::string_view bytes) {
     if (head.starts_with("\xFF\xFE<\0"sv)) return head.find("<\0q\0u\0i\0z\0"sv) != std::string_view::npos;
     if (head.starts_with("\xFE\xFF\0<"sv)) return head.find("\0<\0q\0u\0i\0z"sv) != std::string_view::npos;
     return withoutBom(head).starts_with("<?xml") && head.find("<quiz") != std::string_view::npos;
+}
+
+// The signs of the formats told apart by their lines, in the order a guess names them when
+// more than one is seen.
+struct TextSign {
+    Format format;
+    Evidence evidence;
+    bool (*seen)(std::string_view text, const std::vector<Line>& lines);
+};
+constexpr std::array kTextSigns{
+    TextSign{Format::Aiken, Evidence::AikenAnswers,
+             [](std::string_view, const std::vector<Line>& lines) {
+                 return std::ranges::any_of(lines, [](const Line& l) { return isAikenAnswerLine(l.text); });
+             }},
+    TextSign{Format::Gift, Evidence::GiftBraces,
+             [](std::string_view text, const std::vector<Line>&) { return looksLikeGift(text); }},
+    TextSign{Format::Text, Evidence::TextMarkers,
+             [](std::string_view, const std::vector<Line>& lines) {
+                 return std::ranges::any_of(lines, [](const Line& l) { return isTextAnswerLine(l.text); });
+             }},
+};
+
+// The format of a decoded text, told by its content.
+void tellText(std::string_view decoded, Guess& guess) {
+    const auto told = [&](std::optional<Format> format, Evidence evidence) {
+        guess.format = format;
+        guess.evidence = evidence;
+    };
+    if (notText(decoded, "")) return told(std::nullopt, Evidence::NotText);
+    const std::string_view text = trimBlanks(withoutBom(decoded));
+    if (text.empty()) return told(std::nullopt, Evidence::Empty);
+    if (text.starts_with('<') && text.find("<quiz") != std::string_view::npos)
+        return told(Format::MoodleXml, Evidence::XmlQuiz);
+    if (looksLikeCsvHeader(text)) return told(Format::Csv, Evidence::CsvHeader);
+    const auto lines = splitLines(text);
+    const TextSign* seen = nullptr;
+    for (const TextSign& sign : kTextSigns) {
+        if (!sign.seen(text, lines)) continue;
+        seen = seen == nullptr ? &sign : seen;
+        guess.candidates.push_back(sign.format);
+    }
+    if (guess.candidates.size() == 1) {
+        guess.candidates.clear();
+        return told(seen->format, seen->evidence);
+    }
+    if (!guess.candidates.empty()) return told(std::nullopt, Evidence::Several);
+    // A table whose header names nothing the tool knows is still a table: read as CSV, it is
+    // told what its header lacks.
+    if (looksLikeCsvTable(text)) return told(Format::Csv, Evidence::CsvRows);
+    told(std::nullopt, Evidence::NothingKnown);
 }
 
 }  // namespace
@@ -58,66 +147,53 @@ std::optional<Format> formatNamed(std::string_view name) {
 bool isDatabase(Format format) { return format == Format::Sqlite || format == Format::Mdb; }
 bool isWorkbook(Format format) { return format == Format::Xlsx || format == Format::Ods || format == Format::Xls; }
 
+bool readsDecodedText(Format format) {
+    for (const Named& n : kNames)
+        if (n.format == format) return n.decodedText;
+    return false;
+}
+
 Guess guessFormat(std::string_view bytes, std::string_view encoding) {
     switch (bank::sniff(bytes.substr(0, bank::kHeaderBytes))) {
         case bank::Format::Sqlite:
-            return {Format::Sqlite, "it begins like a SQLite database"};
+            return {Format::Sqlite, Evidence::SqliteHeader, {}, {}};
         case bank::Format::Jet3:
         case bank::Format::Jet4:
         case bank::Format::Ace:
-            return {Format::Mdb, "it begins like an Access database"};
+            return {Format::Mdb, Evidence::AccessHeader, {}, {}};
         case bank::Format::Unknown:
             break;
     }
-    switch (containerOf(bytes)) {
-        case Container::Xlsx:
-            return {Format::Xlsx, "it is an Office Open XML workbook"};
-        case Container::Ods:
-            return {Format::Ods, "it is an OpenDocument spreadsheet"};
-        case Container::CompoundFile:
-            return {Format::Xls, "it is a compound file, as Excel 97-2003 workbooks are"};
-        case Container::Zip:
-            return {std::nullopt, "it is " + whatItIs(bytes)};
-        case Container::None:
-            break;
-    }
+    const Container container = containerOf(bytes);
+    for (const Contained& c : kContainers)
+        if (c.container == container) return {c.format, c.evidence, {}, {}};
     // XML names its own encoding: a <quiz> in Latin-1 or UTF-16 is Moodle XML all the same.
-    if (looksLikeMoodleXml(bytes)) return {Format::MoodleXml, "it is XML with a <quiz> element"};
-    const auto decoded = decodeText(bytes, encoding);
-    if (!decoded) return {std::nullopt, decoded.error().message};
-    if (notText(decoded->text, "")) return {std::nullopt, "it is neither text nor a database this tool knows"};
-    const std::string_view text = trimBlanks(withoutBom(decoded->text));
-    if (text.empty()) return {std::nullopt, "it is empty"};
-    if (text.starts_with('<') && text.find("<quiz") != std::string_view::npos)
-        return {Format::MoodleXml, "it is XML with a <quiz> element"};
-    if (looksLikeCsvHeader(text))
-        return {Format::Csv, "it has a header row naming a question, four answers and the right one"};
+    if (looksLikeMoodleXml(bytes)) return {Format::MoodleXml, Evidence::XmlQuiz, {}, {}};
+    Guess guess{std::nullopt, Evidence::Undecodable, {}, decodeText(bytes, encoding)};
+    if (*guess.decoded) tellText((*guess.decoded)->text, guess);
+    return guess;
+}
 
-    bool aiken = false;
-    bool markers = false;
-    for (const Line& l : splitLines(text)) {
-        aiken = aiken || isAikenAnswerLine(l.text);
-        markers = markers || isTextAnswerLine(l.text);
+std::string reasonOf(const Guess& guess) {
+    if (guess.evidence == Evidence::Undecodable && guess.decoded && !*guess.decoded)
+        return guess.decoded->error().message;
+    if (guess.evidence == Evidence::Several) {
+        std::string which = "it could be ";
+        for (std::size_t i = 0; i < guess.candidates.size(); ++i) {
+            if (i > 0) which += i + 1 == guess.candidates.size() ? " or " : ", ";
+            which += nameOf(guess.candidates[i]);
+        }
+        return which;
     }
-    const bool gift = looksLikeGift(text);
-    std::vector<std::pair<Format, std::string_view>> candidates;
-    if (aiken) candidates.emplace_back(Format::Aiken, "it has \"ANSWER:\" lines");
-    if (gift) candidates.emplace_back(Format::Gift, "it has answers in braces");
-    if (markers) candidates.emplace_back(Format::Text, "it has answers marked \"*\" and \"-\"");
-    if (candidates.size() == 1) return {candidates[0].first, std::string(candidates[0].second)};
-    if (candidates.empty()) {
-        // A table whose header names nothing the tool knows is still a table: read as CSV, it is
-        // told what its header lacks.
-        if (looksLikeCsvTable(text)) return {Format::Csv, "its first lines are rows of as many fields"};
-        return {std::nullopt, "nothing in it looks like any format this tool knows"};
-    }
-    std::string which;
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        which += std::string(i == 0                       ? ""
-                             : i + 1 == candidates.size() ? " or "
-                                                          : ", ") +
-                 std::string(nameOf(candidates[i].first));
-    return {std::nullopt, "it could be " + which};
+    for (const Said& s : kSaid)
+        if (s.evidence == guess.evidence) return std::string(s.reason);
+    return "nothing in it looks like any format this tool knows";
+}
+
+std::string_view whatTheFileIs(Evidence evidence) {
+    for (const Said& s : kSaid)
+        if (s.evidence == evidence) return s.what;
+    return {};
 }
 
 namespace {
@@ -149,26 +225,58 @@ Reading readFormat(Format format, std::string_view bytes, const ReadOptions& opt
 
 }  // namespace
 
-Reading readAs(Format format, std::string_view bytes) { return readAs(format, bytes, ReadOptions{}); }
+namespace {
 
-Reading readAs(Format format, std::string_view bytes, const ReadOptions& options) {
+// What the options say of a format that has no use for them.
+std::vector<Problem> optionWarnings(Format format, const ReadOptions& options) {
     Reading out;
     if (!options.sheet.empty() && !isWorkbook(format))
         out.warning(0, "--sheet names a sheet of a workbook; " + std::string(nameOf(format)) + " has none");
     if (!options.encoding.empty() && (format == Format::MoodleXml || isWorkbook(format)))
         out.warning(0, "--encoding is not used: " + std::string(nameOf(format)) + " says its own encoding");
-    Reading read;
-    if (format == Format::MoodleXml || isWorkbook(format) || isDatabase(format)) {
-        read = readFormat(format, bytes, options);
-    } else if (auto decoded = decodeText(bytes, options.encoding); !decoded) {
-        read.problems.push_back(std::move(decoded.error()));
-    } else {
-        if (!decoded->note.empty()) out.warning(0, decoded->note);
-        read = readFormat(format, decoded->text, options);
-    }
-    read.problems.insert(read.problems.begin(), out.problems.begin(), out.problems.end());
+    return std::move(out.problems);
+}
+
+Reading afterWarnings(std::vector<Problem> warnings, Reading read) {
+    read.problems.insert(read.problems.begin(), std::make_move_iterator(warnings.begin()),
+                         std::make_move_iterator(warnings.end()));
+    return read;
+}
+
+// What every reading ends with: its texts cleaned of what shows them otherwise than they read.
+Reading cleaned(Reading read) {
     removeHiddenCharacters(read);
     return read;
+}
+
+// A format read as text, from its decoding: the note on how it was decoded comes first.
+Reading readDecoded(Format format, std::expected<Decoded, Problem> decoded, const ReadOptions& options) {
+    if (!decoded) {
+        Reading read;
+        read.problems.push_back(std::move(decoded.error()));
+        return read;
+    }
+    Reading note;
+    if (!decoded->note.empty()) note.warning(0, std::move(decoded->note));
+    return afterWarnings(std::move(note.problems), readFormat(format, decoded->text, options));
+}
+
+}  // namespace
+
+Reading readAs(Format format, std::string_view bytes) { return readAs(format, bytes, ReadOptions{}); }
+
+Reading readAs(Format format, std::string_view bytes, const ReadOptions& options) {
+    return cleaned(afterWarnings(optionWarnings(format, options),
+                                 readsDecodedText(format)
+                                     ? readDecoded(format, decodeText(bytes, options.encoding), options)
+                                     : readFormat(format, bytes, options)));
+}
+
+Reading readAs(Format format, std::string_view bytes, const ReadOptions& options, Guess& guess) {
+    if (!readsDecodedText(format) || !guess.decoded) return readAs(format, bytes, options);
+    auto decoded = std::move(*guess.decoded);
+    guess.decoded.reset();
+    return cleaned(afterWarnings(optionWarnings(format, options), readDecoded(format, std::move(decoded), options)));
 }
 
 Written writeAs(Format format, const std::vector<Question>& questions) {

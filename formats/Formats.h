@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/Encoding.h"
 #include "formats/Question.h"
 
 namespace kelvoran::formats {
@@ -22,13 +23,42 @@ std::optional<Format> formatNamed(std::string_view name);
 bool isDatabase(Format format);
 bool isWorkbook(Format format);
 
-// What the content says the format is, and why; no format when it cannot tell (with the reason).
+// Why the content was taken for a format, or why no format could be told.
+enum class Evidence {
+    SqliteHeader,        // it begins like a SQLite database
+    AccessHeader,        // it begins like an Access database
+    OfficeOpenXml,       // a zip holding an Office Open XML workbook
+    OpenDocument,        // a zip holding an OpenDocument spreadsheet
+    CompoundFile,        // a compound file, as Excel 97-2003 workbooks are
+    XmlQuiz,             // XML with a <quiz> element
+    CsvHeader,           // a header row naming a question, four answers and the right one
+    AikenAnswers,        // "ANSWER:" lines
+    GiftBraces,          // answers in braces
+    TextMarkers,         // answers marked "*" and "-"
+    CsvRows,             // its first lines are rows of as many fields
+    ZipWithoutWorkbook,  // no format: a zip archive that holds no workbook
+    Undecodable,         // no format: its bytes are not text of the encoding they were read as
+    NotText,             // no format: neither text nor a database
+    Empty,               // no format: nothing but blanks
+    NothingKnown,        // no format: nothing in it looks like any format
+    Several,             // no format: it could be any of `candidates`
+};
+
+// What the content says the format is, and why. The guess decodes a text file to tell its format
+// apart (see decodeText); it hands on what it made of it, so that the reader does not decode the
+// file again.
 struct Guess {
     std::optional<Format> format;
-    std::string reason;
+    Evidence evidence;
+    std::vector<Format> candidates;                          // Several: what it could be
+    std::optional<std::expected<Decoded, Problem>> decoded;  // the text, or why there is none
 };
-// Text in another encoding than UTF-8 is told apart by what `encoding` makes of it (see decodeText).
+// Text in another encoding than UTF-8 is told apart by what `encoding` makes of it.
 Guess guessFormat(std::string_view bytes, std::string_view encoding = {});
+// The guess as a reason: "it begins like a SQLite database", "it could be aiken or text".
+std::string reasonOf(const Guess& guess);
+// What the file is, when its first bytes tell: "a SQLite database", "an Access database"; else empty.
+std::string_view whatTheFileIs(Evidence evidence);
 
 // Readers of the formats held as text. Each first makes sure the bytes are UTF-8 text of its
 // kind at all, and gives one error when they are not. Questions from files are numbered 1, 2, 3
@@ -48,6 +78,11 @@ struct ReadOptions {
 // Any format but a database: a text file first made UTF-8 (Moodle XML, which names its own
 // encoding, is given its bytes as they are), a workbook's sheet by its name.
 Reading readAs(Format format, std::string_view bytes, const ReadOptions& options);
+// The same, taking the text the guess decoded with the same options when it did and the format
+// is read as text; `guess.decoded` is moved from.
+Reading readAs(Format format, std::string_view bytes, const ReadOptions& options, Guess& guess);
+// Whether a format's reader is given the file as UTF-8 text (decodeText's) rather than its bytes.
+bool readsDecodedText(Format format);
 
 // Workbooks: the rows of one sheet (the first, or the one named), read as CSV's rows are. The
 // reading's place is the sheet's name, its lines the sheet's row numbers.

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Moodle XML read: the multiple-choice questions the quiz can play, each other one named as skipped.
-#include <iconv.h>
-
 #include <QByteArray>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <expected>
 #include <optional>
 
+#include "formats/Encoding.h"
 #include "formats/Formats.h"
 #include "formats/Texts.h"
 
@@ -54,20 +53,13 @@ std::optional<Declared> declaredEncoding(std::string_view bytes) {
     return Declared{i + 1, close - i - 1};
 }
 
-// The bytes in `from` as UTF-8, through iconv; the offset of the first byte that is not, on failure.
+// The bytes in `from` as UTF-8; the offset of the first byte that is not, on failure (npos for an
+// encoding this system does not know).
 std::expected<std::string, std::size_t> convert(std::string_view bytes, const std::string& from) {
-    iconv_t cd = iconv_open("UTF-8", from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::unexpected(std::string_view::npos);
-    std::string out(bytes.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* to = out.data();
-    std::size_t toLeft = out.size();
-    const std::size_t done = iconv(cd, &in, &inLeft, &to, &toLeft);
-    iconv_close(cd);
-    if (done == static_cast<std::size_t>(-1)) return std::unexpected(bytes.size() - inLeft);
-    out.resize(out.size() - toLeft);
-    return out;
+    auto converted = convertToUtf8(bytes, from);
+    if (converted) return std::move(*converted);
+    if (converted.error().why == Unconverted::Why::UnknownEncoding) return std::unexpected(std::string_view::npos);
+    return std::unexpected(converted.error().offset);
 }
 
 // The file as UTF-8 with a declaration that says so: a UTF-16 file by its byte-order mark, any
@@ -369,7 +361,7 @@ Reading readMoodleXml(std::string_view bytes) {
         out.problems.push_back(std::move(*problem));
         return out;
     }
-    QXmlStreamReader xml(QByteArray(text->data(), static_cast<qsizetype>(text->size())));
+    QXmlStreamReader xml(QByteArray::fromRawData(text->data(), static_cast<qsizetype>(text->size())));
     const auto line = [&] { return static_cast<long>(xml.lineNumber()); };
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("quiz")) {
         if (xml.hasError())

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: opening a question bank made of arbitrary bytes and reading its rows. Whatever
-// the bytes, the open and every read give rows of seven fields or a reason, and the file is
-// left exactly as it was.
+// the bytes, the open and every read give rows of seven fields or a reason, a database is never
+// told to be imported as a question file, and the file is left exactly as it was.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (count && *count < 0) fault("a negative count of rows");
         } else if (source.error().reason.empty()) {
             fault("a failed open without a reason");
+        } else if (kelvoran::bank::looksLikeBank(bytes.substr(0, kelvoran::bank::kHeaderBytes)) &&
+                   source.error().reason.find("kelvoran-bank") != std::string::npos) {
+            fault("a database told to be imported as a question file");
         }
     }
     bank.checkLeftAlone(bytes);

@@ -14,9 +14,13 @@ for name in names:
     flag = 1 if name in legacy else 0
     rows.append("{\"%s\",0x%X,0x%X,%d}" % (name, points[0], second, flag))
 
-print("// SPDX-License-Identifier: GPL-3.0-or-later")
+# The list is the HTML standard's, copyright WHATWG; the standard's portions in source code are
+# under the BSD 3-Clause License, which the table's first lines name.
+print("// SPDX-License-Identifier: BSD-3-Clause")
 print("// The named character references of HTML, sorted by name: one or two code points each, and")
-print("// whether the name is also read without its semicolon. Made by scripts/gen-html-entities.py.")
+print("// whether the name is also read without its semicolon. Made by scripts/gen-html-entities.py")
+print("// from the WHATWG HTML standard's list (html.spec.whatwg.org/entities.json), copyright WHATWG")
+print("// (Apple, Google, Mozilla, Microsoft).")
 print("#pragma once")
 print()
 print("namespace kelvoran::formats::html {")

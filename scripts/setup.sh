@@ -31,8 +31,9 @@ test_packages=(
   python3 python3-pyatspi at-spi2-core
   # the install: the freedesktop validators, the manual, the icons' sources, the Debian package
   desktop-file-utils appstream man-db groff-base librsvg2-bin dpkg-dev
-  # the Debian source package and its checks
-  debhelper lintian
+  # the Debian source package and its checks; autopkgtest runs the package's own tests
+  # (debian/tests) on this machine, which need nothing the lines above do not install
+  debhelper lintian autopkgtest
   # a dark desktop theme, and a Wayland compositor with Qt's Wayland platform
   qt6ct weston qt6-wayland
 )

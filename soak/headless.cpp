@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/Fixtures.h"
+#include "tests/support/Remarks.h"
 #include "toolkit/headless/HeadlessApp.h"
 #include "windows/Designs.h"
 #include "windows/Forms.h"
@@ -29,36 +30,11 @@ using kelvoran::toolkit::Button;
 using kelvoran::toolkit::Timer;
 using kelvoran::toolkit::headless::HeadlessApp;
 
-// The remark after ten questions, by score, as the remark table gives it.
-const std::map<int, std::string> kRemarkAfterTen = {
-    {0, "You can do Better !"},
-    {10, "You have no Brains"},
-    {20, "Go Back and Study"},
-    {30, "Do something to your Brain!"},
-    {40, "Do something to your Brain!"},
-    {50, "Better than Mr. BONKIN!"},
-    {60, "You are GOOD!!"},
-    {70, "You are a GENIUS!!"},
-    {80, "EXECELLENT !!!"},
-    {90, "You are a WIZARD !!"},
-    {100, "HEY, Are you ORMANTHUS !!"},
-};
-
 // Elements only the quiz window has: a change to one of them once the quiz is unloaded means a
 // handler of the unloaded quiz ran.
 const std::set<std::string> kQuizOnly = {"cmd1",     "cmd2",      "cmd3",      "cmd4",       "cmdView",
                                          "cmdCont",  "lblTF",     "lblQueno",  "lblQue",     "lblinfo",
                                          "lblScore", "lblPassed", "lblFailed", "lblAttempt", "lblScores"};
-
-void execute(const std::string& bank, const std::string& sql) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(bank.c_str(), &db) != SQLITE_OK ||
-        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot make the bank %s: %s\n", bank.c_str(), sqlite3_errmsg(db));
-        std::exit(2);
-    }
-    sqlite3_close(db);
-}
 
 struct Bank {
     std::string name;
@@ -68,6 +44,7 @@ struct Bank {
 
 // The banks the soak plays: good ones of several sizes, and every kind of broken one.
 std::vector<Bank> makeBanks(const kelvoran::test::TempDir& dir) {
+    using kelvoran::test::execute;
     using kelvoran::test::numberedRows;
     using kelvoran::test::writeBank;
     std::vector<Bank> banks;
@@ -264,8 +241,8 @@ private:
         expect(caption("lblPassed") == std::to_string(passed) && caption("lblFailed") == std::to_string(failed) &&
                    caption("lblScore") == std::to_string(score) && caption("lblAttempt") == "10",
                "the score card shows other counts");
-        const auto remark = kRemarkAfterTen.find(score);
-        expect(remark != kRemarkAfterTen.end() && caption("lblTF") == remark->second,
+        const auto remark = score % 10 == 0 ? kelvoran::test::remarkAfterTen(score / 10) : std::nullopt;
+        expect(remark && caption("lblTF") == *remark,
                "remark \"" + caption("lblTF") + "\" for a score of " + std::to_string(score));
     }
 

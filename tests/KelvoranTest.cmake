@@ -6,7 +6,8 @@ include(GoogleTest)
 #                   [DEPENDS <target>...] [QT])
 # Links the test helpers of tests/support. QT runs the tests inside one QApplication on the
 # offscreen platform; the others get GoogleTest's own main. DEPENDS names what the build must
-# make before the tests can read it.
+# make before the tests can read it. Every test of these programs has the label "unit": it needs
+# no display, sound server or network, and the Debian package's build runs it (ctest -L unit).
 function(kelvoran_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "QT" "" "SOURCES;LIBRARIES;DEFINITIONS;DEPENDS")
   if(arg_UNPARSED_ARGUMENTS)
@@ -20,9 +21,9 @@ function(kelvoran_add_test name)
   endif()
   if(arg_QT)
     target_link_libraries(${name} PRIVATE kelvoran_qt_test_main Qt6::Test)
-    gtest_discover_tests(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    gtest_discover_tests(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS unit)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
-    gtest_discover_tests(${name})
+    gtest_discover_tests(${name} PROPERTIES LABELS unit)
   endif()
 endfunction()

@@ -67,9 +67,9 @@ TEST(DamagedAccessBank, DamagedFirstBytesAreDamage) {
         EXPECT_EQ(openError(path), "the file is damaged");
     }
     // A file that is no database at all is still said not to be one.
-    const std::string text = dir.file("text.mdb");
-    writeFile(text, std::string(4096, 'x'));
-    EXPECT_EQ(openError(text), "the file is not a SQLite database");
+    const std::string noise = dir.file("noise.mdb");
+    writeFile(noise, std::string(4096, '\x01'));
+    EXPECT_EQ(openError(noise), "the file is not a SQLite database");
 }
 
 TEST(BankMessages, AFileNameIsShownOnOneLine) {

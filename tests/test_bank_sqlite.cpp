@@ -351,11 +351,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     return d / "pipe.sqlite";
                                 },
                                 kFields, "the path is not a regular file"},
-                      ErrorCase{"TextFile",
+                      // A file of text, of questions perhaps, is said to be one (test_not_a_bank.cpp).
+                      ErrorCase{"NoDatabase",
                                 [](const fs::path& d) {
-                                    writeFile(d / "notes.sqlite",
-                                              std::string("Question,Answer\nWhat?,This\n") + std::string(200, 'x'));
-                                    return d / "notes.sqlite";
+                                    writeFile(d / "image.sqlite", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) +
+                                                                      std::string(200, '\x01'));
+                                    return d / "image.sqlite";
                                 },
                                 kFields, "the file is not a SQLite database"},
                       ErrorCase{"EmptyFile",
@@ -363,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     writeFile(d / "empty.sqlite", "");
                                     return d / "empty.sqlite";
                                 },
-                                kFields, "the file is not a SQLite database"},
+                                kFields, "the file is empty"},
                       ErrorCase{"HeaderCutShort",
                                 [](const fs::path& d) {
                                     writeFile(d / "short.sqlite", std::string("SQLite format 3\0\x10\0", 18));

@@ -209,6 +209,45 @@ TEST_F(BankTool, AsksForTheFormatWhereItCannotTell) {
     EXPECT_EQ(entries(), std::set<std::string>{"notes.txt"});
 }
 
+// A file that cannot be decoded is said to be so on its line, naming the encoding, whether or not
+// its format is named: the format is not what is in doubt.
+TEST_F(BankTool, SaysWhereAFileIsNotTextOfItsEncoding) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> options;
+        std::string says;
+    } cases[] = {
+        {"not of the named encoding",
+         "Q?\n* a\n- b\n\xFF\xFE c\n- d\n",
+         {"--encoding", "UTF-8"},
+         ":4: error: the file is not UTF-8 text (the first byte that is not is on this line)\n"},
+        {"the mark of UTF-8, then not",
+         "\xEF\xBB\xBFQ?\n* a\n- b \xE9\n- c\n- d\n",
+         {},
+         ":3: error: the file begins with the mark of UTF-8 but is not UTF-8 from this line on; name its "
+         "encoding with --encoding\n"},
+        {"a lone surrogate in UTF-16",
+         std::string("\xFF\xFEQ\0?\0\n\0\0\xD8", 10),
+         {},
+         ":2: error: the file begins with the mark of UTF-16 but breaks it on this line (a lone surrogate)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = write("q.txt", c.bytes);
+        for (const bool named : {false, true}) {
+            std::vector<std::string> args{"import"};
+            if (named) args.insert(args.end(), {"--format", "text"});
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.insert(args.end(), {input, "-o", m_dir.file("b.sqlite")});
+            const ToolRun run = runTool(args);
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_EQ(run.err, input + c.says + input + ": no bank written; 1 error to fix\n");
+            EXPECT_EQ(entries(), std::set<std::string>{"q.txt"});
+        }
+    }
+}
+
 // ---- never destroys a file -----------------------------------------------------------------
 
 TEST_F(BankTool, NeverWritesOverItsInput) {

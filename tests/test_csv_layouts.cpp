@@ -286,7 +286,7 @@ TEST(Encodings, EveryTextInputIsReadAsItWasSaved) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(guessFormat(c.bytes, c.encoding).format, Format::Csv) << guessFormat(c.bytes, c.encoding).reason;
+        EXPECT_EQ(guessFormat(c.bytes, c.encoding).format, Format::Csv) << reasonOf(guessFormat(c.bytes, c.encoding));
         const Reading r = readAs(Format::Csv, c.bytes, ReadOptions{c.encoding, {}});
         EXPECT_FALSE(r.hasErrors()) << said(r);
         ASSERT_EQ(r.questions.size(), 1u) << said(r);
@@ -339,6 +339,37 @@ TEST(Encodings, WhatCannotBeDecodedNamesItsLine) {
         ASSERT_EQ(r.problems.size(), 1u);
         EXPECT_TRUE(r.hasErrors());
     }
+}
+
+// Far more text than one piece of the conversion: characters that straddle the pieces come out
+// whole, and a failure's line counts every line converted before it.
+TEST(Encodings, ConvertsInPiecesAndCountsLinesAcrossThem) {
+    std::string latin2;
+    std::string utf8;
+    for (int i = 0; i < 30'000; ++i) {
+        latin2 += "Za\xBF\xF3\xB3\x63 " + std::to_string(i) + "\n";
+        utf8 += "Za\xC5\xBC\xC3\xB3\xC5\x82\x63 " + std::to_string(i) + "\n";
+    }
+    const auto converted = convertToUtf8(latin2, "ISO-8859-2");
+    ASSERT_TRUE(converted);
+    EXPECT_TRUE(*converted == utf8);
+    const struct {
+        const char* name;
+        std::string tail;
+        Unconverted::Why why;
+    } cases[] = {
+        {"a byte that is not UTF-8", "ok \xFF\n", Unconverted::Why::NotThisEncoding},
+        {"cut in a character", "ok \xC5", Unconverted::Why::CutShort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto failed = convertToUtf8(utf8 + c.tail, "UTF-8");
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().why, c.why);
+        EXPECT_EQ(failed.error().line, 30'001);
+        EXPECT_EQ(failed.error().offset, utf8.size() + 3);
+    }
+    EXPECT_EQ(convertToUtf8("x", "NO-SUCH-ENCODING-9").error().why, Unconverted::Why::UnknownEncoding);
 }
 
 TEST(Encodings, BytesWithNulAndNoMarkStayNoText) {

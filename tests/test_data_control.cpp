@@ -10,21 +10,12 @@
 #include "tests/support/Quiz.h"
 
 using namespace std::chrono_literals;
+using kelvoran::test::execute;
 using kelvoran::test::numberedRows;
 using kelvoran::test::QuizTest;
 using kelvoran::toolkit::DataControl;
 
 namespace {
-
-// Runs `sql` on the bank through a connection of its own.
-void execute(const std::string& bank, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(bank.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
 
 // The bank's rows moved into table T, and QA a view over them that `select` makes.
 void viewOver(const std::string& bank, const std::string& select) {
@@ -112,9 +103,8 @@ TEST_F(DataControlTest, AViewThatNeverEndsIsReportedAndTheQuizGoesOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = app.errors().size();
-        start({});
+        kelvoran::test::writeBank(bank, {});
         execute(bank, "DROP TABLE QA; CREATE VIEW QA AS " + endless + c.where + ";");
-        quiz.reset();
         open(bank);
         EXPECT_EQ(caption("lblQue"), c.firstQuestion);
         // Answer until a read reaches the endless part: at once, or at a draw beyond the five.

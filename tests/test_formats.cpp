@@ -81,7 +81,7 @@ TEST_P(ReadsFixture, GivesItsBank) {
     for (std::size_t i = 0; i < c.lines.size() && i < r.questions.size(); ++i)
         EXPECT_EQ(r.questions[i].line, c.lines[i]) << "question " << i;
     // The content alone tells the format.
-    EXPECT_EQ(guessFormat(bytes).format, c.format) << guessFormat(bytes).reason;
+    EXPECT_EQ(guessFormat(bytes).format, c.format) << reasonOf(guessFormat(bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,36 +227,90 @@ TEST(WrongKindOfFile, GivesOneError) {
     }
 }
 
-TEST(GuessFormat, SaysWhenItCannotTell) {
+TEST(GuessFormat, SaysWhatTheFileIsAndWhy) {
     const struct {
         std::string bytes;
         std::optional<Format> format;
+        Evidence evidence;
         std::string reason;
     } cases[] = {
-        {std::string("SQLite format 3\0", 16) + std::string(100, '\0'), Format::Sqlite, "SQLite"},
-        {std::string("\0\1\0\0Standard Jet DB\0\1", 21) + std::string(100, '\0'), Format::Mdb, "Access"},
-        {"", std::nullopt, "empty"},
+        {std::string("SQLite format 3\0", 16) + std::string(100, '\0'), Format::Sqlite, Evidence::SqliteHeader,
+         "it begins like a SQLite database"},
+        {std::string("\0\1\0\0Standard Jet DB\0\1", 21) + std::string(100, '\0'), Format::Mdb, Evidence::AccessHeader,
+         "it begins like an Access database"},
+        {"", std::nullopt, Evidence::Empty, "it is empty"},
         {std::string("\x7f"
                      "ELF\2\1\1\0",
                      8),
-         std::nullopt, "neither text nor a database"},
-        {"Just some words.\nAnd more.\n", std::nullopt, "nothing in it looks like"},
-        {"Q?\n* a\n- b\n- c\n- d\nANSWER: A\n", std::nullopt, "could be aiken or text"},
-        {"Question,Answer0,Answer1,Answer2,Answer3,Correct\nx,a,b,c,d,0\n", Format::Csv, "header"},
-        {"question\tanswer0\tanswer1\tanswer2\tanswer3\tcorrect\n", Format::Csv, "header"},
-        {"  <?xml version=\"1.0\"?>\n<quiz></quiz>", Format::MoodleXml, "<quiz>"},
+         std::nullopt, Evidence::NotText, "it is neither text nor a database this tool knows"},
+        {"Just some words.\nAnd more.\n", std::nullopt, Evidence::NothingKnown,
+         "nothing in it looks like any format this tool knows"},
+        {"Q?\n* a\n- b\n- c\n- d\nANSWER: A\n", std::nullopt, Evidence::Several, "it could be aiken or text"},
+        {"Q?\n* a\n- b\n- c\n- d\nANSWER: A\n::T:: Q {=a ~b ~c ~d}\n", std::nullopt, Evidence::Several,
+         "it could be aiken, gift or text"},
+        {"Question,Answer0,Answer1,Answer2,Answer3,Correct\nx,a,b,c,d,0\n", Format::Csv, Evidence::CsvHeader,
+         "it has a header row naming a question, four answers and the right one"},
+        {"question\tanswer0\tanswer1\tanswer2\tanswer3\tcorrect\n", Format::Csv, Evidence::CsvHeader, "header"},
+        {"  <?xml version=\"1.0\"?>\n<quiz></quiz>", Format::MoodleXml, Evidence::XmlQuiz,
+         "it is XML with a <quiz> element"},
+        {"Q?\nA. a\nB. b\nC. c\nD. d\nANSWER: A\n", Format::Aiken, Evidence::AikenAnswers, "it has \"ANSWER:\" lines"},
+        {"Q {=a ~b ~c ~d}\n", Format::Gift, Evidence::GiftBraces, "it has answers in braces"},
+        {"Q?\n* a\n- b\n- c\n- d\n", Format::Text, Evidence::TextMarkers, "it has answers marked \"*\" and \"-\""},
         // A table whose header names nothing the tool knows is read as CSV, which says what it lacks;
         // a line of commas alone, or lines of other widths, is no table.
-        {"Q1,what is your name,a,yes,b,no\nQ2,what is your age,a,1,b,2\n", Format::Csv, "rows of as many fields"},
-        {"Well, well, well, well.\n", std::nullopt, "nothing in it looks like"},
-        {"One, two, three, four.\nFive, six.\n", std::nullopt, "nothing in it looks like"},
+        {"Q1,what is your name,a,yes,b,no\nQ2,what is your age,a,1,b,2\n", Format::Csv, Evidence::CsvRows,
+         "its first lines are rows of as many fields"},
+        {"Well, well, well, well.\n", std::nullopt, Evidence::NothingKnown, "nothing in it looks like"},
+        {"One, two, three, four.\nFive, six.\n", std::nullopt, Evidence::NothingKnown, "nothing in it looks like"},
+        {std::string("\xFF\xFE"
+                     "a\0\n\0\0\xD8",
+                     8),
+         std::nullopt, Evidence::Undecodable, "lone surrogate"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         const Guess g = guessFormat(c.bytes);
         EXPECT_EQ(g.format, c.format);
-        EXPECT_NE(g.reason.find(c.reason), std::string::npos) << g.reason;
+        EXPECT_EQ(g.evidence, c.evidence);
+        EXPECT_NE(reasonOf(g).find(c.reason), std::string::npos) << reasonOf(g);
     }
+    EXPECT_EQ(whatTheFileIs(Evidence::SqliteHeader), "a SQLite database");
+    EXPECT_EQ(whatTheFileIs(Evidence::AccessHeader), "an Access database");
+}
+
+// The guess decodes a text file once, and the reader takes that text: what it reads is what it
+// would have read from the bytes, notes included, and the guess's text is handed over.
+TEST(GuessFormat, HandsItsDecodedTextToTheReader) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string encoding;
+        Format format;
+    } cases[] = {
+        {"UTF-8", "Caf\xC3\xA9?\n* a\n- b\n- c\n- d\n", "", Format::Text},
+        {"Windows-1252, with its note", "Caf\xE9?\n* a\n- b\n- c\n- d\n", "", Format::Text},
+        {"named: ISO-8859-2", "Caf\xE9?\nA. a\nB. b\nC. c\nD. d\nANSWER: B\n", "ISO-8859-2", Format::Aiken},
+        {"read as another format than guessed", "Caf\xE9?\n* a\n- b\n- c\n- d\n", "", Format::Csv},
+        {"not of the named encoding", "ok\n\xFF\n", "UTF-8", Format::Gift},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadOptions options{c.encoding, {}};
+        Guess guess = guessFormat(c.bytes, c.encoding);
+        ASSERT_TRUE(guess.decoded.has_value());
+        const Reading fromGuess = readAs(c.format, c.bytes, options, guess);
+        EXPECT_FALSE(guess.decoded.has_value());
+        const Reading fromBytes = readAs(c.format, c.bytes, options);
+        EXPECT_EQ(errorsOf(fromGuess), errorsOf(fromBytes));
+        ASSERT_EQ(fromGuess.questions.size(), fromBytes.questions.size());
+        for (std::size_t i = 0; i < fromGuess.questions.size(); ++i)
+            EXPECT_EQ(fromGuess.questions[i].text, fromBytes.questions[i].text);
+    }
+    // A format that reads its own bytes is given them, whatever the guess decoded.
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><quiz></quiz>";
+    Guess guess = guessFormat(xml);
+    EXPECT_EQ(guess.format, Format::MoodleXml);
+    EXPECT_EQ(errorsOf(readAs(Format::MoodleXml, xml, {}, guess)), errorsOf(readAs(Format::MoodleXml, xml)));
 }
 
 // ---- round trips: what an export reads back as is the same bank ---------------------------

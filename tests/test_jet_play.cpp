@@ -65,12 +65,20 @@ TEST_F(JetPlay, AnAccessBankPlaysAsItsSqliteTwin) {
     }
 }
 
-TEST_F(JetPlay, ABankWithoutQaShowsTheMessageAndStaysBlank) {
-    const auto screens = playOn("noqa_jet4.mdb");
-    ASSERT_FALSE(screens.empty());
-    EXPECT_EQ(screens.back(), "error: Cannot open the question bank \"" + (dir.path() / "noqa_jet4.mdb").string() +
-                                  "\": there is no table or view \"QA\".");
-    EXPECT_NE(screens.front().find("lblCorrect (hidden) = Label3\n"), std::string::npos) << screens.front();
+TEST_F(JetPlay, ABankWithoutQaOrWithNoRowsShowsTheMessageAndStaysBlank) {
+    struct Case {
+        const char* file;
+        const char* reason;
+    } cases[] = {{"noqa_jet4.mdb", "there is no table or view \"QA\""},
+                 {"empty_jet4.mdb", "the table or view \"QA\" holds no questions"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto screens = playOn(c.file);
+        ASSERT_FALSE(screens.empty());
+        EXPECT_EQ(screens.back(),
+                  "error: Cannot open the question bank \"" + (dir.path() / c.file).string() + "\": " + c.reason + ".");
+        EXPECT_NE(screens.front().find("lblCorrect (hidden) = Label3\n"), std::string::npos) << screens.front();
+    }
 }
 
 }  // namespace

@@ -2,26 +2,17 @@
 // A draw whose read fails keeps the question that was on screen, and a run of failed draws is
 // reported once: the bank's view becomes too slow to read in the middle of a quiz.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 
 #include "tests/support/Quiz.h"
 
 using namespace std::chrono_literals;
+using kelvoran::test::execute;
 using kelvoran::test::numberedRows;
 using kelvoran::test::QuizTest;
 
 namespace {
-
-void execute(const std::string& bank, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(bank.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
 
 class PickFailure : public QuizTest {
 protected:

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The PulseAudio sound output without a working server: nothing waits, and the program can end.
+// The PulseAudio sound output without a working server: nothing waits, and the program can end;
+// and the cookie it names to libpulse, so that nothing is written in the home.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,11 +10,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/Fixtures.h"
+#include "toolkit/pulse/Cookie.h"
 #include "toolkit/pulse/PulseSound.h"
 
 using kelvoran::test::TempDir;
@@ -166,4 +171,44 @@ TEST(PulseSound, EndsWhateverMomentACueAndTheEndComeAt) {
         rounds.join();
     else
         rounds.detach();
+}
+
+// libpulse is named a cookie file only where it would otherwise write one: when no whole cookie
+// lies where it looks by default. Where it looks follows $XDG_CONFIG_HOME, as libpulse does.
+TEST(PulseCookie, AFileOfZerosStandsInOnlyWhereLibpulseWouldWriteACookie) {
+    const std::string whole(kelvoran::toolkit::pulse::kCookieBytes, 'k');
+    struct Case {
+        const char* name;
+        const char* file;  // written below the home, or none
+        std::string bytes;
+        bool configHome;  // $XDG_CONFIG_HOME set to home/elsewhere
+        bool standIn;
+    } cases[] = {
+        {"a fresh home", nullptr, "", false, true},
+        {"a whole cookie in ~/.config/pulse", ".config/pulse/cookie", whole, false, false},
+        {"a whole cookie in the old place", ".pulse-cookie", whole, false, false},
+        {"a cookie cut short, which libpulse would write again", ".config/pulse/cookie", "short", false, true},
+        {"a folder where the cookie should be", ".config/pulse/cookie/", "", false, true},
+        {"a whole cookie in $XDG_CONFIG_HOME/pulse", "elsewhere/pulse/cookie", whole, true, false},
+        {"a cookie in ~/.config/pulse that $XDG_CONFIG_HOME hides", ".config/pulse/cookie", whole, true, true},
+        {"the old place, whatever $XDG_CONFIG_HOME says", ".pulse-cookie", whole, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir home;
+        if (c.file != nullptr) {
+            const std::filesystem::path path = home.path() / c.file;
+            if (path.filename().empty()) {
+                std::filesystem::create_directories(path);
+            } else {
+                std::filesystem::create_directories(path.parent_path());
+                ASSERT_TRUE(kelvoran::test::writeFile(path, c.bytes));
+            }
+        }
+        const std::string configHome = home.file("elsewhere");
+        const auto named =
+            kelvoran::toolkit::pulse::cookieFileFor(c.configHome ? configHome.c_str() : nullptr, home.path().c_str());
+        EXPECT_EQ(named, c.standIn ? std::optional<std::string>("/dev/zero") : std::nullopt);
+    }
+    EXPECT_EQ(kelvoran::toolkit::pulse::cookieFileFor(nullptr, nullptr), "/dev/zero") << "no home at all";
 }

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole quizzes on the headless backend: start-up, the random jump, judging, pacing, score card.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <set>
 
 #include "tests/support/Quiz.h"
+#include "tests/support/Remarks.h"
 
 using namespace std::chrono_literals;
 using kelvoran::test::numberedRow;
@@ -247,25 +251,12 @@ TEST_F(QuizTest, TheTenthAnswerHidesThePanelAndTheScoreCardComesThreeSecondsLate
 }
 
 TEST_F(QuizTest, EveryScoreReachesItsRemark) {
-    const std::pair<int, const char*> table[] = {
-        {0, "You can do Better !"},
-        {1, "You have no Brains"},
-        {2, "Go Back and Study"},
-        {3, "Do something to your Brain!"},
-        {4, "Do something to your Brain!"},
-        {5, "Better than Mr. BONKIN!"},
-        {6, "You are GOOD!!"},
-        {7, "You are a GENIUS!!"},
-        {8, "EXECELLENT !!!"},
-        {9, "You are a WIZARD !!"},
-        {10, "HEY, Are you ORMANTHUS !!"},
-    };
-    for (const auto& [rights, remark] : table) {
+    for (int rights = 0; rights <= 10; ++rights) {
         SCOPED_TRACE(::testing::Message() << rights << " right");
         start(numberedRows(100));
         play(rights);
         app.advance(2000ms);
-        EXPECT_EQ(caption("lblTF"), remark) << rights;
+        EXPECT_EQ(caption("lblTF"), kelvoran::test::remarkAfterTen(rights)) << rights;
         EXPECT_EQ(quiz->passed(), rights);
         EXPECT_EQ(quiz->passed() + quiz->failed(), 10);
         EXPECT_EQ(quiz->score(), 10 * quiz->passed());
@@ -337,14 +328,115 @@ TEST_F(QuizTest, ABankThatCannotOpenIsReportedAndTheQuizStillPlays) {
     EXPECT_EQ(app.errors().size(), 1u);
 }
 
-TEST_F(QuizTest, AnEmptyTablePlaysLikeAMissingRow) {
-    start({});
-    EXPECT_TRUE(app.errors().empty());
-    EXPECT_EQ(caption("lblQue"), "");
-    EXPECT_EQ(caption("lblCorrect"), "Label3");
-    play(10);
-    app.advance(2000ms);
-    EXPECT_EQ(quiz->failed(), 10);
+// Runs `sql` on the bank at `path` through a connection of its own.
+void execute(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// A bank that opens but gives no row is reported as one that cannot open, and plays like it: the
+// labels keep their design captions and every answer is wrong.
+TEST_F(QuizTest, ABankWithNoRowsIsReportedAndPlaysLikeOneThatCannotOpen) {
+    struct Case {
+        const char* name;
+        const char* sql;  // run on a bank of 100 rows
+    } cases[] = {
+        {"an empty table", "DELETE FROM QA"},
+        {"a view that selects nothing", "ALTER TABLE QA RENAME TO T; CREATE VIEW QA AS SELECT * FROM T WHERE 0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = app.errors().size();
+        kelvoran::test::writeBank(bank, numberedRows(100));
+        execute(bank, c.sql);
+        open(bank);
+        ASSERT_EQ(app.errors().size(), before + 1);
+        EXPECT_EQ(app.errors()[before],
+                  "Cannot open the question bank \"" + bank + "\": the table or view \"QA\" holds no questions.");
+        EXPECT_EQ(caption("lblQue"), "");
+        EXPECT_EQ(caption("lblA1"), "");
+        EXPECT_EQ(caption("lblCorrect"), "Label3");
+        play(10);
+        app.advance(2000ms);
+        EXPECT_EQ(quiz->failed(), 10);
+        EXPECT_EQ(caption("lblTF"), "You can do Better !");
+        EXPECT_EQ(app.errors().size(), before + 1) << "said once, at the open";
+        quiz.reset();
+        credits.reset();
+    }
+}
+
+// A bank that failed to open, at start or on More Quiz, is opened again on the next More Quiz:
+// once the file is there, has rows, or is no longer locked, that quiz plays it.
+TEST_F(QuizTest, ABankThatFailedToOpenIsOpenedAgainOnMoreQuiz) {
+    sqlite3* locker = nullptr;
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;  // makes the good bank fail to open
+        std::function<void()> mend;   // and makes it good again
+        const char* reason;
+    } cases[] = {
+        {"a missing file", [&] { std::filesystem::remove(bank); },
+         [&] { kelvoran::test::writeBank(bank, numberedRows(100)); }, "the file does not exist"},
+        {"a bank with no rows", [&] { execute(bank, "DELETE FROM QA"); },
+         [&] { kelvoran::test::writeBank(bank, numberedRows(100)); }, "the table or view \"QA\" holds no questions"},
+        {"a lock held by another program",
+         [&] {
+             ASSERT_EQ(sqlite3_open(bank.c_str(), &locker), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+         },
+         [&] {
+             sqlite3_exec(locker, "COMMIT", nullptr, nullptr, nullptr);
+             sqlite3_close(locker);
+         },
+         "another program is holding the file locked"},
+    };
+    // Plays a quiz of right answers to its score card, then asks for More Quiz.
+    auto playThenMoreQuiz = [&] {
+        play(10);
+        app.advance(2000ms);
+        ASSERT_EQ(caption("cmdView"), "More Quiz");
+        ASSERT_TRUE(click("cmdView"));
+    };
+    const std::string kFailure = "Cannot open the question bank \"" + bank + "\": ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = app.errors().size();
+        start(numberedRows(100));
+        quiz.reset();
+        credits.reset();
+
+        // Failed at start: the next quiz plays the mended bank.
+        c.spoil();
+        open(bank);
+        ASSERT_EQ(app.errors().size(), before + 1);
+        EXPECT_EQ(app.errors()[before], kFailure + c.reason + ".");
+        c.mend();
+        playThenMoreQuiz();
+        EXPECT_EQ(app.errors().size(), before + 1);
+        EXPECT_EQ(caption("lblQue"), "Question 0");
+        play(10);
+        app.advance(2000ms);
+        EXPECT_EQ(quiz->passed(), 10) << "the bank is read question after question";
+
+        // Failed on More Quiz: reported once more, and the More Quiz after that plays again.
+        c.spoil();
+        ASSERT_TRUE(click("cmdView"));
+        ASSERT_EQ(app.errors().size(), before + 2);
+        EXPECT_EQ(app.errors()[before + 1], kFailure + c.reason + ".");
+        EXPECT_EQ(caption("lblQue"), "");
+        EXPECT_EQ(caption("lblCorrect"), "Label3");
+        c.mend();
+        playThenMoreQuiz();
+        EXPECT_EQ(app.errors().size(), before + 2);
+        EXPECT_EQ(caption("lblQue"), "Question 0");
+        EXPECT_EQ(caption("lblCorrect"), "0");
+        quiz.reset();
+        credits.reset();
+    }
 }
 
 TEST_F(QuizTest, EmptyAndNullFieldsShowAsEmptyTexts) {

@@ -3,27 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "quiz/Remarks.h"
+#include "tests/support/Remarks.h"
 
 using kelvoran::quiz::remarkFor;
 
 TEST(Remarks, EveryScoreOfAFinishedQuiz) {
-    const std::pair<int, const char*> table[] = {
-        {0, "You can do Better !"},
-        {10, "You have no Brains"},
-        {20, "Go Back and Study"},
-        {30, "Do something to your Brain!"},
-        {40, "Do something to your Brain!"},
-        {50, "Better than Mr. BONKIN!"},
-        {60, "You are GOOD!!"},
-        {70, "You are a GENIUS!!"},
-        {80, "EXECELLENT !!!"},
-        {90, "You are a WIZARD !!"},
-        {100, "HEY, Are you ORMANTHUS !!"},
-    };
-    for (const auto& [score, text] : table) {
-        const auto got = remarkFor(static_cast<std::int16_t>(score), 10);
-        ASSERT_TRUE(got.has_value()) << score;
-        EXPECT_EQ(*got, text) << score;
+    for (int rights = 0; rights <= 10; ++rights) {
+        const auto got = remarkFor(static_cast<std::int16_t>(10 * rights), 10);
+        ASSERT_TRUE(got.has_value()) << rights;
+        EXPECT_EQ(*got, kelvoran::test::remarkAfterTen(rights)) << rights;
     }
 }
 

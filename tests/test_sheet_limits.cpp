@@ -257,8 +257,8 @@ TEST(SheetParts, WhatNoWorkbookHoldsIsRefusedWithItsLimit) {
         std::string says;
     } cases[] = {
         {"a document type", "<!DOCTYPE x [<!ENTITY a \"b\">]><row/>", "declares a document type"},
-        {"a text past a piece's limit", "<row><c t=\"inlineStr\"><is><t>" + noise(5 << 20, 1) + "</t></is></c></row>",
-         "a text or an element of more than 4 MB"},
+        {"a text past a piece's limit", "<row><c t=\"inlineStr\"><is><t>" + noise(kMostToken + 1024, 1) + "</t></is></c></row>",
+         "a text or an element of more than 16 MB"},
         {"an element of many attributes",
          "<row" +
              [] {

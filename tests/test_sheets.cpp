@@ -3,11 +3,13 @@
 // sheet shows them; the sheet chosen; hostile workbooks refused with a message.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "formats/Formats.h"
 #include "formats/sheets/Rows.h"
+#include "formats/sheets/Workbook.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
 #include "tests/support/Workbooks.h"
@@ -83,7 +85,7 @@ TEST(Workbooks, TheSameTableGivesTheSameBankAsItsCsv) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(guessFormat(c.bytes).format, c.format) << guessFormat(c.bytes).reason;
+        EXPECT_EQ(guessFormat(c.bytes).format, c.format) << reasonOf(guessFormat(c.bytes));
         const Reading r = readAs(c.format, c.bytes);
         EXPECT_EQ(r.place, "Capitals");
         EXPECT_EQ(summary(r), summary(csv));
@@ -313,6 +315,44 @@ TEST(HostileWorkbooks, GetAMessageNeverACrashOrAHang) {
     }
 }
 
+// A part read whole and a part read as XML are opened, and held to the limits, the same way.
+TEST(HostileWorkbooks, EveryPartIsOpenedWithinTheSameLimits) {
+    // Letters that pack poorly: a part of several megabytes that is no bomb.
+    std::string letters(5u << 20, 'a');
+    std::uint32_t seed = 1;
+    for (char& c : letters) c = static_cast<char>('a' + (seed = seed * 1664525u + 1013904223u) % 26);
+    const std::string archiveBytes = test::zipOf({{"mimetype", "text/plain"},
+                                                  {"bomb.xml", "<a>" + std::string(10u << 20, ' ') + "</a>"},
+                                                  {"letters.xml", "<a>" + letters + "</a>"}});
+    auto archive = ZipArchive::open(archiveBytes);
+    ASSERT_TRUE(archive) << archive.error();
+    const struct {
+        const char* part;
+        std::string says;  // empty: read to its end
+    } cases[] = {
+        {"bomb.xml", "unpacks to more than"},
+        {"missing.xml", "the workbook has no part missing.xml"},
+        {"letters.xml", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.part);
+        const auto whole = archive->read(c.part);
+        XmlPart xml(*archive, c.part);
+        while (xml.next() != QXmlStreamReader::Invalid) {
+        }
+        if (c.says.empty()) {
+            ASSERT_TRUE(whole) << whole.error();
+            EXPECT_EQ(whole->size(), (5u << 20) + 7);
+            EXPECT_EQ(xml.error(), "");
+        } else {
+            ASSERT_FALSE(whole);
+            EXPECT_NE(whole.error().find(c.says), std::string::npos) << whole.error();
+            EXPECT_EQ(xml.error(), whole.error());
+        }
+    }
+    EXPECT_EQ(archive->read("mimetype"), "text/plain");
+}
+
 TEST(HostileWorkbooks, ARatioAboveTheLimitIsFineInASmallPart) {
     // A few megabytes of a repeated text pack well, and are no bomb.
     std::string rows =
@@ -433,8 +473,11 @@ TEST(WorkbooksInTheTool, EncodingsAreNamedOnTheCommandLine) {
     const auto exported = test::runProcessApart(KELVORAN_BANK_TOOL, {"export", "--format", "csv", bank, "-o", "-"});
     EXPECT_NE(exported.output.find("Za\xC5\xBC\xC3\xB3\xC5\x82\x63?"), std::string::npos) << exported.output;
     const auto unknown = test::runProcessApart(KELVORAN_BANK_TOOL, {"check", "--encoding", "KLINGON-8", csv});
-    EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_NE(unknown.errors.find("\"KLINGON-8\" is not one this system knows"), std::string::npos) << unknown.errors;
+    // The file cannot be read as named: an error of the input, as with --format.
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.output.find("q.csv: error: the encoding \"KLINGON-8\" is not one this system knows"),
+              std::string::npos)
+        << unknown.output;
 }
 
 }  // namespace

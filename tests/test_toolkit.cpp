@@ -9,6 +9,7 @@
 #include "tests/support/Fixtures.h"
 #include "toolkit/DataControl.h"
 #include "toolkit/Form.h"
+#include "toolkit/ProgramFolder.h"
 #include "toolkit/headless/HeadlessApp.h"
 
 using namespace std::chrono_literals;

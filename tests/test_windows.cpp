@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
+#include "bank/Fields.h"
 #include "tests/support/Quiz.h"
 #include "windows/Designs.h"
 
@@ -148,4 +151,26 @@ TEST(Designs, EveryElementOfTheQuizWindowIsThere) {
     for (const auto& e : design.elements)
         if (e.kind == kelvoran::toolkit::Kind::Button) buttons.push_back(e.name);
     EXPECT_EQ(buttons, (std::vector<std::string_view>{"cmd1", "cmd2", "cmd3", "cmd4", "cmdView", "cmdCont"}));
+}
+
+// The quiz opens a bank with the fields its design binds, while the tool writes, and every reader
+// checks, the bank's one list of fields: each field of that list is bound once, and nothing else
+// is, or the quiz could not read the banks the tool makes.
+TEST(Designs, BindTheBanksOneListOfFields) {
+    using kelvoran::toolkit::ElementDesign;
+    using kelvoran::toolkit::Kind;
+    std::vector<std::string_view> bound;
+    for (const auto* design : {&kelvoran::windows::quizDesign(), &kelvoran::windows::creditsDesign()}) {
+        for (const ElementDesign& e : design->elements) {
+            SCOPED_TRACE(std::string(design->name) + "." + std::string(e.name));
+            if (!e.field.empty()) bound.push_back(e.field);
+            if (e.kind == Kind::Data) {
+                EXPECT_EQ(e.recordSource, kelvoran::bank::kRecordSource);
+            }
+        }
+    }
+    std::vector<std::string_view> fields(kelvoran::bank::kFields.begin(), kelvoran::bank::kFields.end());
+    std::ranges::sort(bound);
+    std::ranges::sort(fields);
+    EXPECT_EQ(bound, fields);
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "toolkit/ProgramFolder.h"
+
 namespace kelvoran::toolkit {
 
 void Application::noteLoaded(Form& form) {
@@ -17,18 +19,10 @@ void Application::noteUnloaded(Form& form) {
     if (m_loaded.empty()) lastFormUnloaded();
 }
 
-std::string directoryOf(std::string_view programPath) {
-    const auto slash = programPath.find_last_of('/');
-    if (slash == std::string_view::npos) return ".";
-    if (slash == 0) return "/";
-    return std::string(programPath.substr(0, slash));
-}
-
 std::string executableDirectory() {
+    if (auto folder = programFolder()) return std::move(*folder);
     std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return std::filesystem::current_path(error).string();
-    return directoryOf(self.string());
+    return std::filesystem::current_path(error).string();
 }
 
 }  // namespace kelvoran::toolkit

@@ -49,9 +49,7 @@ private:
     std::vector<Form*> m_loaded;
 };
 
-// The directory part of a program's path: "/usr/bin/kelvoran" gives "/usr/bin", "/kelvoran" gives "/".
-std::string directoryOf(std::string_view programPath);
-// The directory of the running executable.
+// The directory of the running executable (programFolder), or else the current one.
 std::string executableDirectory();
 
 }  // namespace kelvoran::toolkit

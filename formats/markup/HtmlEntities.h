@@ -1,6 +1,8 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: BSD-3-Clause
 // The named character references of HTML, sorted by name: one or two code points each, and
-// whether the name is also read without its semicolon. Made by scripts/gen-html-entities.py.
+// whether the name is also read without its semicolon. Made by scripts/gen-html-entities.py
+// from the WHATWG HTML standard's list (html.spec.whatwg.org/entities.json), copyright WHATWG
+// (Apple, Google, Mozilla, Microsoft).
 #pragma once
 
 namespace kelvoran::formats::html {

@@ -150,36 +150,55 @@ std::expected<ZipArchive, std::string> ZipArchive::open(std::string_view bytes) 
 
 bool ZipArchive::has(const std::string& name) const { return zip_name_locate(m_archive, name.c_str(), 0) >= 0; }
 
-std::expected<std::string, std::string> ZipArchive::read(const std::string& name) const {
-    const zip_int64_t index = zip_name_locate(m_archive, name.c_str(), 0);
-    if (index < 0) return std::unexpected("the workbook has no part " + name);
+ZipPart::ZipPart(const ZipArchive& archive, const std::string& name) : m_name(name) {
+    const zip_int64_t index = zip_name_locate(archive.m_archive, name.c_str(), 0);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &st) != 0)
-        return std::unexpected("the part " + name + " of the workbook is damaged");
-    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-        return std::unexpected("the workbook is protected by a password; save it without one and import it again");
-    zip_file_t* file = zip_fopen_index(m_archive, static_cast<zip_uint64_t>(index), 0);
-    if (!file) return std::unexpected("the part " + name + " of the workbook cannot be unpacked");
-    const std::size_t packed = (st.valid & ZIP_STAT_COMP_SIZE) ? static_cast<std::size_t>(st.comp_size) : 0;
+    if (index < 0) {
+        fail("the workbook has no part " + name);
+    } else if (zip_stat_index(archive.m_archive, static_cast<zip_uint64_t>(index), 0, &st) != 0) {
+        fail("the part " + name + " of the workbook is damaged");
+    } else if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+        fail("the workbook is protected by a password; save it without one and import it again");
+    } else {
+        if (st.valid & ZIP_STAT_COMP_SIZE) m_packed = static_cast<std::size_t>(st.comp_size);
+        m_file = zip_fopen_index(archive.m_archive, static_cast<zip_uint64_t>(index), 0);
+        if (!m_file) fail("the part " + name + " of the workbook cannot be unpacked");
+    }
+}
+
+ZipPart::~ZipPart() {
+    if (m_file) zip_fclose(m_file);
+}
+
+void ZipPart::fail(std::string why) {
+    if (m_error.empty()) m_error = std::move(why);
+    if (m_file) zip_fclose(m_file);
+    m_file = nullptr;
+}
+
+std::size_t ZipPart::read(std::span<char> buffer) {
+    if (!m_file) return 0;
+    const zip_int64_t got = zip_fread(m_file, buffer.data(), buffer.size());
+    if (got < 0) {
+        fail("the part " + m_name + " of the workbook is damaged");
+        return 0;
+    }
+    m_unpacked += static_cast<std::size_t>(got);
+    if (m_unpacked > kMostUnpacked || (m_unpacked > kRatioFrom && m_unpacked / (m_packed + 1) > kMostRatio)) {
+        fail("the part " + m_name + " of the workbook unpacks to more than " + megabytes(m_unpacked) + " (from " +
+             std::to_string(m_packed) + " bytes); a workbook of questions is far smaller: is it a zip bomb?");
+        return 0;
+    }
+    return static_cast<std::size_t>(got);
+}
+
+std::expected<std::string, std::string> ZipArchive::read(const std::string& name) const {
+    ZipPart part(*this, name);
     std::string out;
     std::array<char, 65536> buffer{};
-    while (true) {
-        const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
-        if (got < 0) {
-            zip_fclose(file);
-            return std::unexpected("the part " + name + " of the workbook is damaged");
-        }
-        if (got == 0) break;
-        out.append(buffer.data(), static_cast<std::size_t>(got));
-        if (out.size() > kMostUnpacked / 4 || (out.size() > kRatioFrom && out.size() / (packed + 1) > kMostRatio)) {
-            zip_fclose(file);
-            return std::unexpected("the part " + name + " of the workbook unpacks to more than " +
-                                   megabytes(out.size()) + " (from " + std::to_string(packed) +
-                                   " bytes); a workbook of questions is far smaller: is it a zip bomb?");
-        }
-    }
-    zip_fclose(file);
+    while (const std::size_t got = part.read(buffer)) out.append(buffer.data(), got);
+    if (!part.error().empty()) return std::unexpected(part.error());
     return out;
 }
 
@@ -348,29 +367,12 @@ struct XmlPart::Filter {
 };
 
 XmlPart::XmlPart(const ZipArchive& archive, const std::string& name)
-    : m_filter(std::make_unique<Filter>()), m_name(name) {
+    : m_part(archive, name), m_filter(std::make_unique<Filter>()), m_name(name) {
     m_xml.setNamespaceProcessing(true);
-    const zip_int64_t index = zip_name_locate(archive.m_archive, name.c_str(), 0);
-    if (index < 0) {
-        fail("the workbook has no part " + name);
-        return;
-    }
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive.m_archive, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
-        (st.valid & ZIP_STAT_COMP_SIZE))
-        m_packed = static_cast<std::size_t>(st.comp_size);
-    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-        fail("the workbook is protected by a password; save it without one and import it again");
-        return;
-    }
-    m_file = zip_fopen_index(archive.m_archive, static_cast<zip_uint64_t>(index), 0);
-    if (!m_file) fail("the part " + name + " of the workbook cannot be unpacked");
+    if (!m_part.error().empty()) fail(m_part.error());
 }
 
-XmlPart::~XmlPart() {
-    if (m_file) zip_fclose(m_file);
-}
+XmlPart::~XmlPart() = default;
 
 void XmlPart::fail(std::string why) {
     if (m_error.empty()) m_error = std::move(why);
@@ -378,27 +380,22 @@ void XmlPart::fail(std::string why) {
 }
 
 bool XmlPart::refill() {
-    if (m_atEnd || !m_file) return false;
+    if (m_atEnd) return false;
     std::array<char, 65536> buffer{};
     // Pieces are unpacked until one ends a whole piece of XML for the parser.
     while (m_filter->ready.empty()) {
-        const zip_int64_t got = zip_fread(m_file, buffer.data(), buffer.size());
-        if (got < 0) {
-            fail("the part " + m_name + " of the workbook is damaged");
-            return false;
-        }
+        const std::size_t got = m_part.read(buffer);
         if (got == 0) {
+            if (!m_part.error().empty()) {
+                fail(m_part.error());
+                return false;
+            }
             m_atEnd = true;
             m_filter->finish();
             break;
         }
-        m_unpacked += static_cast<std::size_t>(got);
-        if (m_unpacked > kMostUnpacked || (m_unpacked > kRatioFrom && m_unpacked / (m_packed + 1) > kMostRatio)) {
-            fail("the part " + m_name + " of the workbook unpacks to more than " + megabytes(m_unpacked) + " (from " +
-                 std::to_string(m_packed) + " bytes); a workbook of questions is far smaller: is it a zip bomb?");
-            return false;
-        }
-        if (!m_filter->take(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+        m_unpacked += got;
+        if (!m_filter->take(std::string_view(buffer.data(), got))) {
             fail("the part " + m_name + " of the workbook " + m_filter->error);
             return false;
         }
@@ -442,7 +439,13 @@ Container containerOf(std::string_view bytes) {
     if (bytes.starts_with(kCompoundFile)) return Container::CompoundFile;
     if (!bytes.starts_with("PK\x03\x04") && !bytes.starts_with("PK\x05\x06")) return Container::None;
     auto zip = ZipArchive::open(bytes);
-    if (!zip) return Container::Zip;
+    if (!zip) {
+        // A workbook past the archive's limits is still known by its parts' names, so that its
+        // reader says which limit.
+        if (bytes.find("xl/workbook.xml") != std::string_view::npos) return Container::Xlsx;
+        if (bytes.find(kOdsType) != std::string_view::npos) return Container::Ods;
+        return Container::Zip;
+    }
     if (zip->has("xl/workbook.xml")) return Container::Xlsx;
     const std::string type = zipMimetype(*zip);
     if (type == kOdsType || type == std::string(kOdsType) + "-template") return Container::Ods;

@@ -7,6 +7,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,9 @@ std::string whatItIs(std::string_view bytes);
 std::optional<std::string> zipRefusal(std::string_view bytes);
 
 // Limits that no workbook a teacher has comes near, and that keep a zip bomb from filling the
-// memory or the disk: what one part of the archive may unpack to, and how much larger than its
-// packed bytes a part of more than a few megabytes may grow.
-inline constexpr std::size_t kMostUnpacked = std::size_t{1} << 30;  // 1 GiB
+// memory or the disk: what one part of the archive may unpack to (as much as any input may hold),
+// and how much larger than its packed bytes a part of more than a few megabytes may grow.
+inline constexpr std::size_t kMostUnpacked = std::size_t{256} << 20;  // 256 MiB
 inline constexpr std::size_t kMostRatio = 250;
 inline constexpr std::size_t kRatioFrom = std::size_t{4} << 20;
 // What a zip's central directory may hold, checked before any of it is read: a workbook has a few
@@ -47,7 +48,7 @@ inline constexpr std::size_t kMostDirectory = std::size_t{4} << 20;
 // What one piece of a part's XML may be (a tag with its attributes, a text, a CDATA section), how
 // many attributes one element may have and how deep elements may nest: far past any workbook,
 // and what keeps the parser's work in proportion to the part's size.
-inline constexpr std::size_t kMostToken = std::size_t{4} << 20;
+inline constexpr std::size_t kMostToken = std::size_t{16} << 20;
 inline constexpr std::size_t kMostAttributes = 512;
 inline constexpr int kMostDepth = 256;
 
@@ -84,9 +85,32 @@ public:
     std::expected<std::string, std::string> read(const std::string& name) const;
 
 private:
-    friend class XmlPart;
+    friend class ZipPart;
     explicit ZipArchive(struct zip* archive) : m_archive(archive) {}
     struct zip* m_archive;
+};
+
+// One part of an archive, unpacked piece by piece within the limits: the one way a part is opened.
+class ZipPart {
+public:
+    ZipPart(const ZipArchive& archive, const std::string& name);
+    ~ZipPart();
+    ZipPart(const ZipPart&) = delete;
+    ZipPart& operator=(const ZipPart&) = delete;
+
+    // The next piece of the part into `buffer`, as many bytes as it gave: 0 at its end, or when
+    // it cannot go on (then `error` says why).
+    std::size_t read(std::span<char> buffer);
+    const std::string& error() const { return m_error; }
+
+private:
+    void fail(std::string why);
+
+    struct zip_file* m_file = nullptr;
+    std::string m_name;
+    std::size_t m_packed = 0;
+    std::size_t m_unpacked = 0;
+    std::string m_error;
 };
 
 // An XML part of an archive read as it is unpacked, so that a sheet of a million rows never
@@ -122,12 +146,11 @@ private:
     void fail(std::string why);
 
     QXmlStreamReader m_xml;
+    ZipPart m_part;
     std::unique_ptr<Filter> m_filter;
     std::size_t m_handed = 0;
-    struct zip_file* m_file = nullptr;
-    std::string m_name;
-    std::size_t m_packed = 0;
     std::size_t m_unpacked = 0;
+    std::string m_name;
     bool m_atEnd = false;
     std::string m_error;
 };

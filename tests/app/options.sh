@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program's command line: help and version without a display, unknown options and a
 # second bank refused with the usage, "--" before a bank named like an option, a bank given on the
-# command line played rather than the bundled one, and no display a message, not an abort.
+# command line played rather than the bundled one, a question file told how to become a bank, and
+# no display a message, not an abort.
 # Usage: options.sh PROGRAM VERSION BANK
 set -u
 program=$(realpath "$1")
@@ -107,6 +108,15 @@ run "${offscreen[@]}" -- ""
 if [ "$status" -ne 124 ] || [[ "$err" != *'Cannot open the question bank ""'* ]]; then
   fail "an empty bank name gave status $status: $err"
 else ok "an empty bank name is not taken for no bank"; fi
+
+# A question file given as a bank: standard error says what it is and the command that makes a
+# bank of it, as the window's box does.
+printf 'Question,A,B,C,D,Correct\nWhat is 2+2?,3,4,5,22,B\n' >quiz.csv
+run "${offscreen[@]}" -- quiz.csv
+if [ "$status" -ne 124 ] ||
+  [[ "$err" != *'"quiz.csv": the file is text, not a question bank; if it holds questions, the command kelvoran-bank import quiz.csv -o quiz.sqlite makes a bank of them.'* ]]; then
+  fail "a question file given as a bank gave status $status: $err"
+else ok "a question file given as a bank names the kelvoran-bank command that makes a bank of it"; fi
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]

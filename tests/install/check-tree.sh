@@ -3,8 +3,8 @@
 # Checks an installed tree: exactly the files of its layout, the program a link away in
 # lib/kelvoran, the desktop entry and metainfo passing the freedesktop validators and naming
 # what is installed, icons of their folders' sizes, a manual page that renders without a
-# warning, the MIME glob read by the shared database, and the installed program's --help and
-# --version without a display.
+# warning, the banks' MIME types as the shared database has them, and the installed program's
+# --help and --version without a display.
 # Usage: check-tree.sh PREFIX [VERSION [LAYOUT]]   (LAYOUT: tests/install/layout.txt, what
 # `cmake --install` makes; the Debian package's is package-layout.txt)
 set -u
@@ -98,14 +98,15 @@ if [ -n "$version" ] && ! zcat -f "$man1"/kelvoran.1* | grep -q "\"Kelvoran $ver
   fail "kelvoran.1 is not of version $version"
 fi
 
-# The MIME glob, read by the shared database beside the system's own types.
-mkdir -p "$work/mime/packages"
-cp /usr/share/mime/packages/freedesktop.org.xml "$prefix/share/mime/packages/$id.xml" "$work/mime/packages/"
-if out=$(update-mime-database "$work/mime" 2>&1) && grep -q '^application/vnd.sqlite3:\*\.sqlite$' "$work/mime/globs"; then
-  ok "the shared MIME database knows *.sqlite as application/vnd.sqlite3"
-else
-  fail "the MIME glob is not read: $out"
-fi
+# The entry claims the banks' types as the shared MIME database knows them (SQLite and Access
+# files by their content, whatever their names), and the package adds no type, glob or magic of
+# its own to that database, which other programs share.
+types=/usr/share/mime/packages/freedesktop.org.xml
+for mime in $(tr ';' ' ' <<<"$(key MimeType)"); do
+  grep -qE "<(mime-type|alias) type=\"$mime\"" "$types" || fail "the entry claims $mime, which the shared MIME database does not know"
+done
+[ ! -e "$prefix/share/mime" ] && ok "the entry opens the shared database's SQLite and Access types, and adds none" ||
+  fail "the install changes the shared MIME database: $(find "$prefix/share/mime" -type f)"
 
 # The installed program's command line, with no display at all.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/kelvoran" --help 2>&1)

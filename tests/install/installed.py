@@ -4,8 +4,10 @@
 bank installed beside it and sounds the cues installed beside it: the first question of that bank
 is shown, the window's class is the desktop entry's StartupWMClass, and a right answer opens the
 program's own correct.wav (seen by tracing the program's file calls).
+With --window-only it checks the window alone, without a sound server or a tracer: the installed
+package's own test, which may run where one process cannot trace another.
 
-Usage (inside with-display.sh): installed.py PREFIX SHOTDIR
+Usage (inside with-display.sh): installed.py [--window-only] PREFIX SHOTDIR
 """
 import configparser
 import os
@@ -18,7 +20,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from window import application, click, fail, labels, shot, wait_for, window_shown  # noqa: E402
 
-PREFIX, SHOTS = os.path.abspath(sys.argv[1]), sys.argv[2]
+WINDOW_ONLY = "--window-only" in sys.argv[1:]
+PREFIX, SHOTS = [os.path.abspath(a) for a in sys.argv[1:] if a != "--window-only"]
 PROGRAM = os.path.join(PREFIX, "bin", "kelvoran")
 BANK = os.path.join(PREFIX, "share", "kelvoran", "Quiz.sqlite")
 CUES = os.path.join(PREFIX, "lib", "kelvoran")
@@ -63,6 +66,9 @@ def main():
         if not wm_class.rstrip().endswith('"%s"' % expected):
             fail("the window's class %r is not the desktop entry's StartupWMClass %r" % (wm_class.strip(), expected))
         print("window class matches the desktop entry: %s" % wm_class.strip(), flush=True)
+        if WINDOW_ONLY:
+            shot(SHOTS, "installed-first-question")
+            return
 
         tracer = subprocess.Popen(["strace", "-f", "-qq", "-p", str(proc.pid), "-e", "trace=openat", "-o", trace])
         time.sleep(0.5)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian packages as `make deb` does (source, binary and debugging symbols, checked by
-# lintian), twice from the same files: the two builds must give byte-identical packages. Then
-# checks the binary package's control fields, unpacks it into a throwaway root, checks the tree
-# there as an install, and starts the unpacked program without arguments under Xvfb: it shows
-# the first question of the bundled bank and sounds its own cues.
+# lintian), twice from the same files, once running the unit tests and once with nocheck: the two
+# builds must give byte-identical packages. Then checks the binary package's control fields,
+# unpacks it into a throwaway root, checks the tree there as an install, and starts the unpacked
+# program without arguments under Xvfb: it shows the first question of the bundled bank and sounds
+# its own cues. Last, as root, the package's autopkgtest (debian/tests) on this machine itself
+# (autopkgtest's null runner installs the package, which is purged again if it was not there).
 # Usage: package.sh SOURCE-DIR OUTDIR VERSION SHOTDIR
 set -euo pipefail
 source=$1
@@ -21,12 +23,23 @@ fail() {
 }
 
 mkdir -p "$out"
+# The first build runs the unit tests; the second, with nocheck, builds none: the packages must
+# be the same all the same.
 for build in first second; do
-  KELVORAN_JOBS=${KELVORAN_JOBS:-4} bash "$source/scripts/deb.sh" "$out/$build" >"$out/$build-deb.log" 2>&1 || {
+  options=
+  [ "$build" = second ] && options=nocheck
+  DEB_BUILD_OPTIONS=$options DEB_BUILD_PROFILES=$options KELVORAN_JOBS=${KELVORAN_JOBS:-4} \
+    bash "$source/scripts/deb.sh" "$out/$build" >"$out/$build-deb.log" 2>&1 || {
     cat "$out/$build-deb.log"
     exit 1
   }
 done
+if grep -q 'tests passed' "$out/first/build.log" && ! grep -q 'tests passed' "$out/second/build.log"; then
+  echo "ok: the build runs the unit tests, and with nocheck it does not:"
+  grep -E '^[0-9]+% tests passed' "$out/first/build.log" | sed 's/^/  /'
+else
+  fail "the unit tests did not run in the build, or ran despite nocheck"
+fi
 echo "lintian --pedantic on the .changes, no error and no warning:"
 sed 's/^/  /' "$out/first/lintian.log"
 for file in kelvoran_"$version".dsc kelvoran_"$version".tar.xz kelvoran_"${version}"_"$arch".deb \
@@ -55,7 +68,7 @@ expect_field Section education
 # The libraries from dpkg-shlibdeps (libqt6gui6 holds the X11 platform plugin too), libpulse,
 # which the program opens itself, and every font the windows use.
 for dependency in 'libqt6widgets6 (*' 'libqt6gui6 (*' 'libsqlite3-0 (*' 'libc6 (*' libpulse0 fonts-liberation2 \
-  fonts-comic-neue fonts-ocr-b fonts-quicksand fonts-cabin fonts-wine; do
+  fonts-comic-neue fonts-ocr-b fonts-quicksand fonts-cabin; do
   expect_field Depends "*$dependency*"
 done
 expect_field Recommends '*pulseaudio*'
@@ -74,5 +87,20 @@ pulse_start "$root/pulse"
 dpkg -x "$deb" "$root"
 "$here/check-tree.sh" "$root/usr" "$version" "$here/package-layout.txt" || failures=$((failures + 1))
 "$here/../e2e/with-display.sh" /usr/bin/python3 "$here/installed.py" "$root/usr" "$shots" || failures=$((failures + 1))
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "autopkgtest not run: its null runner installs the package, which needs root"
+else
+  installed_before=$(dpkg-query -W -f '${db:Status-Status}' kelvoran 2>/dev/null || true)
+  if autopkgtest --no-built-binaries "$out/first/kelvoran_${version}_${arch}.changes" -- null \
+    >"$out/autopkgtest.log" 2>&1; then
+    echo "ok: autopkgtest passes:"
+  else
+    fail "autopkgtest fails; see $out/autopkgtest.log:"
+  fi
+  sed -n '/^autopkgtest .*: @@@@@@@@@@@@@@@@@@@@ summary/,/Binaries: resetting/{/@@@@\|Binaries:/!p}' \
+    "$out/autopkgtest.log" | sed 's/^/  /'
+  [ "$installed_before" = installed ] || dpkg --purge kelvoran >/dev/null
+fi
 echo "$failures failed"
 [ "$failures" -eq 0 ]

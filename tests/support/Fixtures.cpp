@@ -81,6 +81,19 @@ void writeBank(const std::string& path, const std::vector<QuestionRow>& rows) {
     sqlite3_close(db);
 }
 
+void execute(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    const bool opened = sqlite3_open(path.c_str(), &db) == SQLITE_OK;
+    char* error = nullptr;
+    if (!opened || sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string why = error ? error : sqlite3_errmsg(db);
+        sqlite3_free(error);
+        sqlite3_close(db);
+        throw std::runtime_error("cannot run SQL on " + path + ": " + why);
+    }
+    sqlite3_close(db);
+}
+
 std::map<std::string, std::string> directoryContents(const std::filesystem::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {

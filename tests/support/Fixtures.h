@@ -64,6 +64,10 @@ QuestionRow numberedRow(int i, int correct);
 // read as integers, as a hand-made bank would hold them).
 void writeBank(const std::string& path, const std::vector<QuestionRow>& rows);
 
+// Runs `sql` on the database at `path` (made when it is not there) through a connection of its
+// own; a statement that fails throws, naming the database and SQLite's reason.
+void execute(const std::string& path, const std::string& sql);
+
 // A bank of `count` numbered rows whose right answers follow `correct(i)`.
 std::vector<QuestionRow> numberedRows(int count, int (*correct)(int) = nullptr);
 

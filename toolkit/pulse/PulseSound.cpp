@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "toolkit/Wav.h"
+#include "toolkit/pulse/Cookie.h"
 #include "toolkit/pulse/PulseLibrary.h"
 
 namespace kelvoran::toolkit::pulse {
@@ -176,6 +177,8 @@ void PulseSound::Impl::connect() {
     }
     state = State::Connecting;
     pa->pa_context_set_state_callback(context, &Impl::onContextState, this);
+    // The program writes nothing in the user's home, and libpulse would write a cookie there.
+    if (const auto cookie = cookieFile()) pa->pa_context_load_cookie_from_file(context, cookie->c_str());
     // Never starts a server of its own: that is the desktop's business, and it would take time.
     if (pa->pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         // The state callback may have given up on it already.
