@@ -257,7 +257,8 @@ TEST(SheetParts, WhatNoWorkbookHoldsIsRefusedWithItsLimit) {
         std::string says;
     } cases[] = {
         {"a document type", "<!DOCTYPE x [<!ENTITY a \"b\">]><row/>", "declares a document type"},
-        {"a text past a piece's limit", "<row><c t=\"inlineStr\"><is><t>" + noise(kMostToken + 1024, 1) + "</t></is></c></row>",
+        {"a text past a piece's limit",
+         "<row><c t=\"inlineStr\"><is><t>" + noise(kMostToken + 1024, 1) + "</t></is></c></row>",
          "a text or an element of more than 16 MB"},
         {"an element of many attributes",
          "<row" +
@@ -327,6 +328,10 @@ TEST(SheetZips, DirectoriesPastTheirLimitsAndTwoPartsOfOneNameAreRefused) {
         EXPECT_NE(zip.error().find(c.says), std::string::npos) << zip.error();
     }
     EXPECT_TRUE(ZipArchive::open(book).has_value());
+    // A workbook past the limits is still taken for one, so that its reader says which limit.
+    const std::string tooMany = test::zipOf(many, true);
+    EXPECT_EQ(guessFormat(tooMany).format, Format::Xlsx);
+    EXPECT_NE(said(readXlsx(tooMany)).find("holds 10001 parts"), std::string::npos) << said(readXlsx(tooMany));
 }
 
 }  // namespace
