@@ -32,7 +32,7 @@ void skipUnplayable(Reading& reading) {
             if (static_cast<int>(k) == *right || foldForComparison(q.answers[k]) != key) continue;
             reading.skip(q.line, q.title, {SkipKind::RightLikeAnother},
                          "the right answer " + letter(static_cast<std::size_t>(*right)) + " reads the same as answer " +
-                             letter(k) + " (\"" + q.answers[k] + "\"), so only its place would tell it");
+                             letter(k) + " (" + quoted(q.answers[k]) + "), so only its place would tell it");
             return true;
         }
         return false;
@@ -87,7 +87,7 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
             const double qno = quiz::TextValue(q.qno);
             if (!(qno > 0 && qno <= quiz::kHighestMovingQno)) {
                 warn(q, i,
-                     "Qno \"" + q.qno + "\" is not a number from 1 to " +
+                     "Qno " + quoted(q.qno) + " is not a number from 1 to " +
                          std::to_string(static_cast<int>(quiz::kHighestMovingQno)) +
                          ", so once this question is shown the quiz stays on it to the end" +
                          (i == 0 ? std::string(": every quiz asks only it") : ""));
@@ -95,8 +95,8 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
             }
             if (!answerIndex(q.correct))
                 warn(q, i,
-                     "Correct \"" + q.correct +
-                         "\" is not 0, 1, 2 or 3, so every answer to this question "
+                     "Correct " + quoted(q.correct) +
+                         " is not 0, 1, 2 or 3, so every answer to this question "
                          "counts as wrong");
             if (measure != nullptr) {
                 if (const auto fit = measure->question(q.text); fit.cut || fit.percent < 100) {
@@ -119,6 +119,18 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
             }
         }
         if (trimBlanks(q.text).empty()) warn(q, i, "the question is empty");
+        // White space the window shows as empty room, hiding what follows it with no ellipsis.
+        const std::string_view text = trimBlanks(q.text);
+        if (text.find('\t') != std::string_view::npos || text.find("\n\n\n") != std::string_view::npos)
+            warn(q, i,
+                 "the question holds a tab or a run of blank lines, which the window shows as empty room that can "
+                 "push the rest of it out of its box");
+        for (std::size_t k = 0; k < 4; ++k)
+            if (trimBlanks(q.answers[k]).find_first_of("\t\n") != std::string_view::npos)
+                warnAnswer(q, i, k,
+                           "answer " + letter(k) +
+                               " holds a tab or a line break, which the window shows as empty room on the answer's "
+                               "one line, hiding part of it");
         std::array<std::string, 4> folded;
         for (std::size_t k = 0; k < 4; ++k) {
             folded[k] = foldForComparison(q.answers[k]);
@@ -130,7 +142,7 @@ void checkQuiz(const std::vector<Question>& questions, bool fromDatabase, Measur
                 if (folded[j] == folded[k]) {
                     warnAnswer(
                         q, i, k,
-                        "answers " + letter(j) + " and " + letter(k) + " are the same (\"" + q.answers[k] + "\")");
+                        "answers " + letter(j) + " and " + letter(k) + " are the same (" + quoted(q.answers[k]) + ")");
                     break;
                 }
             }

@@ -26,7 +26,13 @@ std::string shown(const std::string& path, const Reading& r) {
     return r.place.empty() ? shown(path) : shown(path) + ":" + r.place;
 }
 
-void report(std::vector<Problem> problems, const std::string& file, std::ostream& out) {
+void report(const Reading& reading, const std::string& file, std::ostream& out) {
+    std::size_t unnamed = 0;
+    for (const auto& [kind, n] : reading.moreSkipped) unnamed += n;
+    report(reading.problems, file, out, unnamed);
+}
+
+void report(std::vector<Problem> problems, const std::string& file, std::ostream& out, std::size_t skippedUnnamed) {
     std::ranges::stable_sort(problems, [](const Problem& a, const Problem& b) {
         return std::tuple(!aboutTheBank(a), a.row.value_or(-1), a.line) <
                std::tuple(!aboutTheBank(b), b.row.value_or(-1), b.line);
@@ -43,21 +49,29 @@ void report(std::vector<Problem> problems, const std::string& file, std::ostream
         out << describe(p, file) << "\n";
     }
     if (more > 0) out << file << ": and " << more << " more problems\n";
+    if (skippedUnnamed > 0)
+        out << file << ": and " << plural(skippedUnnamed, "more question", "more questions")
+            << " skipped, counted but not named\n";
 }
 
-std::string skippedByKind(const std::vector<Problem>& problems) {
+std::string skippedByKind(const Reading& reading) { return skippedByKind(reading.problems, reading.moreSkipped); }
+
+std::string skippedByKind(const std::vector<Problem>& problems,
+                          const std::vector<std::pair<Skip, std::size_t>>& unnamed) {
     std::vector<std::pair<Skip, std::size_t>> kinds;  // in the order first met
     std::size_t total = 0;
-    for (const Problem& p : problems) {
-        if (p.severity != Severity::Skipped) continue;
-        ++total;
-        auto found = std::ranges::find(kinds, p.kind, &std::pair<Skip, std::size_t>::first);
+    const auto count = [&](Skip kind, std::size_t n) {
+        total += n;
+        auto found = std::ranges::find(kinds, kind, &std::pair<Skip, std::size_t>::first);
         if (found == kinds.end()) {
-            kinds.emplace_back(p.kind, 1);
+            kinds.emplace_back(kind, n);
         } else {
-            ++found->second;
+            found->second += n;
         }
-    }
+    };
+    for (const Problem& p : problems)
+        if (p.severity == Severity::Skipped) count(p.kind, 1);
+    for (const auto& [kind, n] : unnamed) count(kind, n);
     std::ranges::stable_sort(kinds, std::greater{}, &std::pair<Skip, std::size_t>::second);
     std::string out = "skipped " + std::to_string(total) + ":";
     for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -79,7 +93,7 @@ std::string nothingToPlay(const Reading& r) {
     const std::string none = r.skipped() == 1
                                  ? "its one question cannot be played"
                                  : "none of its " + std::to_string(r.skipped()) + " questions can be played";
-    return none + "; " + skippedByKind(r.problems);
+    return none + "; " + skippedByKind(r);
 }
 
 std::string whatTheQuizAsks(std::size_t questions) {
@@ -108,7 +122,7 @@ std::string checkVerdict(const Reading& r, const std::string& file) {
     if (!r.fromDatabase) out += " to import";
     if (r.skipped() > 0) {
         out += "; ";
-        out += skippedByKind(r.problems);
+        out += skippedByKind(r);
     }
     out += "; ";
     out += whatTheQuizAsks(r.questions.size());

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/Question.h"
@@ -22,11 +23,17 @@ std::string shown(const std::string& path, const formats::Reading& r);
 // Prints the problems about the bank as a whole first, then the others sorted by where they are.
 // Every one of the first kind and every skipped question is named; of the others at most 100,
 // then how many more there were.
-void report(std::vector<formats::Problem> problems, const std::string& file, std::ostream& out);
+// Skipped questions a reading only counted (past the ones it names) are said in one line after them.
+void report(std::vector<formats::Problem> problems, const std::string& file, std::ostream& out,
+            std::size_t skippedUnnamed = 0);
+void report(const formats::Reading& reading, const std::string& file, std::ostream& out);
 
 // How many questions were left out, by kind, most first: "skipped 3: 2 true/false questions,
-// 1 matching question", in the kinds' own words (`formats::wording`).
-std::string skippedByKind(const std::vector<formats::Problem>& problems);
+// 1 matching question", in the kinds' own words (`formats::wording`), counting those a reading
+// only counted (`unnamed`) too.
+std::string skippedByKind(const std::vector<formats::Problem>& problems,
+                          const std::vector<std::pair<formats::Skip, std::size_t>>& unnamed = {});
+std::string skippedByKind(const formats::Reading& reading);
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many);
 

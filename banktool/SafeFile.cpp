@@ -55,14 +55,27 @@ char g_temporary[PATH_MAX + 16];
 char g_journal[PATH_MAX + 32];
 volatile sig_atomic_t g_removable = 0;
 
-// The signals that end a program and can be caught.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE,   SIGALRM,
-                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+// The signals that end a program and can be caught: those sent to it, and those of its own
+// faults (an abort, a bad address), which end it as surely. The real-time signals follow.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM,  SIGUSR1, SIGUSR2,
+                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,   SIGSYS,  SIGTRAP,
+                                  SIGABRT, SIGBUS,  SIGFPE,    SIGILL,  SIGSEGV, SIGSTKFLT};
+constexpr std::size_t kRealTime = 32;  // SIGRTMIN and on; at most this many on any Linux
+
+// Every ending signal, in order: the fixed ones, then the real-time ones.
+std::size_t endingCount() {
+    return std::size(kEndingSignals) +
+           std::min<std::size_t>(kRealTime, static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1));
+}
+int endingSignal(std::size_t i) {
+    return i < std::size(kEndingSignals) ? kEndingSignals[i]
+                                         : SIGRTMIN + static_cast<int>(i - std::size(kEndingSignals));
+}
 
 sigset_t endingSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : kEndingSignals) sigaddset(&set, signal);
+    for (std::size_t i = 0; i < endingCount(); ++i) sigaddset(&set, endingSignal(i));
     return set;
 }
 
@@ -115,11 +128,14 @@ public:
         struct sigaction action {};
         action.sa_handler = removeAndEnd;
         action.sa_mask = endingSignals();
-        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+        // Only a signal left to its default is taken: one the program ignores stays ignored, and
+        // one another part handles (a sanitizer's report of a fault) keeps its handler.
+        for (std::size_t i = 0; i < endingCount(); ++i) {
             struct sigaction before {};
-            ::sigaction(kEndingSignals[i], nullptr, &before);
+            ::sigaction(endingSignal(i), nullptr, &before);
             m_before[i] = before;
-            if (before.sa_handler != SIG_IGN) ::sigaction(kEndingSignals[i], &action, nullptr);
+            if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_DFL)
+                ::sigaction(endingSignal(i), &action, nullptr);
         }
         m_handled = true;
     }
@@ -151,8 +167,7 @@ private:
         if (!m_handled) return;
         const SignalsHeld held;
         g_removable = 0;
-        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-            ::sigaction(kEndingSignals[i], &m_before[i], nullptr);
+        for (std::size_t i = 0; i < endingCount(); ++i) ::sigaction(endingSignal(i), &m_before[i], nullptr);
         m_handled = false;
     }
 
@@ -160,7 +175,7 @@ private:
     int m_fd = -1;
     int m_error = 0;
     bool m_handled = false;
-    struct sigaction m_before[std::size(kEndingSignals)]{};
+    struct sigaction m_before[std::size(kEndingSignals) + kRealTime]{};
 };
 
 // The temporary file's pattern beside `target`: hidden, and short, so that it is a legal name in

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -205,7 +206,7 @@ int runImport(const Options& o) {
     progress.clear();
     if (!loaded) return loaded.error();
     const Reading& r = loaded->reading;
-    report(r.problems, shown(o.input, r), std::cerr);
+    report(r, shown(o.input, r), std::cerr);
     if (r.hasErrors()) {
         const auto errors =
             std::ranges::count_if(r.problems, [](const Problem& p) { return p.severity == Severity::Error; });
@@ -226,7 +227,7 @@ int runImport(const Options& o) {
         return 1;
     }
     std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << shown(*o.output);
-    if (r.skipped() > 0) std::cout << "; " << skippedByKind(r.problems);
+    if (r.skipped() > 0) std::cout << "; " << skippedByKind(r);
     std::cout << "\n";
     return 0;
 }
@@ -235,7 +236,7 @@ int runCheck(const Options& o) {
     auto loaded = load(o, true);
     if (!loaded) return loaded.error();
     const Reading& r = loaded->reading;
-    report(r.problems, shown(o.input, r), std::cout);
+    report(r, shown(o.input, r), std::cout);
     std::cout << checkVerdict(r, shown(o.input)) << "\n";
     return r.hasErrors() || r.questions.empty() ? 1 : 0;
 }
@@ -267,7 +268,9 @@ int runExport(const Options& o) {
     std::vector<Problem> skipped;
     std::ranges::copy_if(r.problems, std::back_inserter(skipped),
                          [](const Problem& p) { return p.severity == Severity::Skipped; });
-    report(skipped, shown(o.input, r), std::cerr);
+    std::size_t unnamed = 0;
+    for (const auto& [kind, n] : r.moreSkipped) unnamed += n;
+    report(skipped, shown(o.input, r), std::cerr, unnamed);
     const auto text = writeAs(*o.format, r.questions);
     if (!text) {
         report(text.error(), shown(o.input), std::cerr);
@@ -289,7 +292,7 @@ int runExport(const Options& o) {
         return 1;
     }
     std::cout << "wrote " << plural(r.questions.size(), "question", "questions") << " to " << shown(*o.output);
-    if (!skipped.empty()) std::cout << "; " << skippedByKind(skipped);
+    if (!skipped.empty()) std::cout << "; " << skippedByKind(skipped, r.moreSkipped);
     std::cout << "\n";
     return 0;
 }
@@ -338,7 +341,15 @@ int run(int argc, char** argv) {
 }  // namespace kelvoran::banktool
 
 int main(int argc, char** argv) {
-    const int status = kelvoran::banktool::run(argc, argv);
+    int status = 1;
+    try {
+        status = kelvoran::banktool::run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Every input has limits far below the memory of a machine; this is the last resort
+        // should one be missed, and it removes a temporary bank as any end does.
+        std::cerr << "kelvoran-bank: out of memory; nothing was written\n";
+        return 1;
+    }
     // A line that could not be written is a failure too, said with its reason.
     errno = 0;
     if (!(std::cout << std::flush)) {

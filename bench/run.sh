@@ -19,7 +19,7 @@ build=${BUILD:-build}
 "$build/bench/bench_jet"
 "$build/bench/bench_fit"
 "$build/bench/bench_formats" 10000 1000000
-"$build/bench/bench_sheets" 10000 40000 1000000
+"$build/bench/bench_sheets" 10000 40000 200000
 "$build/bench/bench_moodle_xml" 1000 10000 40000
 "$build/bench/bench_documents" 5000 20000
 "$build/bench/bench_lists" 5000 20000 100000

@@ -283,6 +283,12 @@ Reading afterWarnings(std::vector<Problem> warnings, Reading read) {
     return read;
 }
 
+// What every reading ends with: its texts cleaned of what shows them otherwise than they read.
+Reading cleaned(Reading read) {
+    removeHiddenCharacters(read);
+    return read;
+}
+
 // A format read as text, from its decoding: the note on how it was decoded comes first.
 Reading readDecoded(Format format, std::expected<Decoded, Problem> decoded, const ReadOptions& options) {
     if (!decoded) {
@@ -300,16 +306,17 @@ Reading readDecoded(Format format, std::expected<Decoded, Problem> decoded, cons
 Reading readAs(Format format, std::string_view bytes) { return readAs(format, bytes, ReadOptions{}); }
 
 Reading readAs(Format format, std::string_view bytes, const ReadOptions& options) {
-    return afterWarnings(optionWarnings(format, options),
-                         readsDecodedText(format) ? readDecoded(format, decodeText(bytes, options.encoding), options)
-                                                  : readFormat(format, bytes, options));
+    return cleaned(afterWarnings(optionWarnings(format, options),
+                                 readsDecodedText(format)
+                                     ? readDecoded(format, decodeText(bytes, options.encoding), options)
+                                     : readFormat(format, bytes, options)));
 }
 
 Reading readAs(Format format, std::string_view bytes, const ReadOptions& options, Guess& guess) {
     if (!readsDecodedText(format) || !guess.decoded) return readAs(format, bytes, options);
     auto decoded = std::move(*guess.decoded);
     guess.decoded.reset();
-    return afterWarnings(optionWarnings(format, options), readDecoded(format, std::move(decoded), options));
+    return cleaned(afterWarnings(optionWarnings(format, options), readDecoded(format, std::move(decoded), options)));
 }
 
 Written writeAs(Format format, const std::vector<Question>& questions) {

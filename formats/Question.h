@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kelvoran::formats {
@@ -67,6 +68,7 @@ enum class SkipKind : unsigned char {
     Picture,
     SameAnswers,
     RightLikeAnother,
+    FormulaNotWorkedOut,
 };
 
 // A skipped question's kind, and for `AnswerCount` how many answers it has.
@@ -111,14 +113,22 @@ struct Reading {
     }
     // A question left out: `kind` for the count by kind, `message` the whole reason. The
     // question's title, where it has one, leads the message: question "Capitals": ...
+    // Past the first kMostSkipsNamed, skipped questions are only counted by kind, in `moreSkipped`.
     void skip(long line, std::string_view title, Skip kind, std::string message);
     std::size_t skipped() const;
+    static constexpr std::size_t kMostSkipsNamed = 1000;
+    std::vector<std::pair<Skip, std::size_t>> moreSkipped;  // kind, count
+
+private:
+    std::size_t m_skipsNamed = 0;
 };
 
 // Where a question is, for a problem about it.
 Problem at(const Question& q, long long position, bool database, Severity severity, std::string message);
 
 // "FILE:LINE: error: ...", "FILE:row 4 (Qno 5): warning: ...", "FILE:14: skipped: ...", "FILE: error: ...".
+// A message longer than kMostMessageWidth bytes is cut there, with an ellipsis.
+inline constexpr std::size_t kMostMessageWidth = 1000;
 std::string describe(const Problem& p, std::string_view file);
 
 }  // namespace kelvoran::formats

@@ -2,7 +2,9 @@
 // The text helpers of the formats.
 #include "formats/Texts.h"
 
+#include <QString>
 #include <algorithm>
+#include <cstdio>
 
 #include "quiz/Numbers.h"
 #include "toolkit/Printable.h"
@@ -125,16 +127,134 @@ std::vector<Line> splitLines(std::string_view text) {
     return lines;
 }
 
+namespace {
+
+// The next character of UTF-8 text from `i` on, and where the one after it starts; a byte that
+// begins no character stands for itself.
+char32_t nextCharacter(std::string_view s, std::size_t& i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+    if (length == 1 || i + length > s.size()) {
+        ++i;
+        return c;
+    }
+    char32_t cp = c & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += length;
+    return cp;
+}
+
+bool isBidiControl(char32_t c) {
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// A control character other than the tab and the line ends: C0, DEL and C1.
+bool isStrayControl(char32_t c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x7F && c <= 0x9F);
+}
+
+// Characters that take no room: the soft hyphen, zero-width spaces and joiners of words, the
+// byte-order mark, invisible operators. The joiners that shape a script or an emoji stay.
+bool isInvisible(char32_t c) {
+    return c == 0x00AD || c == 0x180E || c == 0x200B || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF ||
+           (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+bool plainAscii(std::string_view s) {
+    return std::ranges::all_of(s, [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b >= 0x20 && b < 0x7F) || c == '\t' || c == '\n' || c == '\r';
+    });
+}
+
+}  // namespace
+
+std::string_view utf8Prefix(std::string_view s, std::size_t width) {
+    if (s.size() <= width) return s;
+    std::size_t end = width;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+    return s.substr(0, end);
+}
+
 std::string quoted(std::string_view s) {
+    const std::string_view shown = utf8Prefix(s, kQuotedWidth);
     std::string out;
-    out.reserve(s.size() + 2);
+    out.reserve(shown.size() + 5);
     out += '"';
-    out += s;
+    if (plainAscii(shown)) {
+        out += shown;
+    } else {
+        // What takes no room or turns a text about is named, so that a message shows it.
+        for (std::size_t i = 0; i < shown.size();) {
+            const std::size_t start = i;
+            const char32_t c = nextCharacter(shown, i);
+            if (isBidiControl(c) || (isStrayControl(c) && c >= 0x80) || isInvisible(c) ||
+                (c >= 0x80 && QChar::category(c) == QChar::Other_Format)) {
+                char name[16];
+                std::snprintf(name, sizeof name, "<U+%04X>", static_cast<unsigned>(c));
+                out += name;
+            } else {
+                out.append(shown.substr(start, i - start));
+            }
+        }
+    }
+    if (shown.size() < s.size()) out += "\u2026";
     out += '"';
     return out;
 }
 
-std::string foldForComparison(std::string_view s) {
+std::string withoutHiddenCharacters(std::string_view s, bool* changedLook) {
+    std::string out;
+    if (plainAscii(s)) return std::string(s);
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        const char32_t c = nextCharacter(s, i);
+        if (isBidiControl(c) || isStrayControl(c)) {
+            if (changedLook) *changedLook = true;
+            continue;
+        }
+        if (isInvisible(c)) continue;
+        out.append(s.substr(start, i - start));
+    }
+    return out;
+}
+
+void removeHiddenCharacters(Reading& reading) {
+    // Each question is named up to a bound, as skips are; past it they are counted.
+    constexpr std::size_t kMostNamed = Reading::kMostSkipsNamed;
+    std::size_t changedQuestions = 0;
+    for (Question& q : reading.questions) {
+        bool changed = false;
+        for (std::string* field :
+             {&q.qno, &q.text, &q.answers[0], &q.answers[1], &q.answers[2], &q.answers[3], &q.correct, &q.title})
+            if (!plainAscii(*field)) *field = withoutHiddenCharacters(*field, &changed);
+        if (changed && ++changedQuestions <= kMostNamed)
+            reading.warning(q.line, "question " + quoted(q.title.empty() ? q.text : q.title) +
+                                        " held bidirectional controls or control characters, which show a text "
+                                        "otherwise than it reads; they are removed");
+    }
+    if (changedQuestions > kMostNamed)
+        reading.warning(0, "and " + std::to_string(changedQuestions - kMostNamed) +
+                               " more questions held bidirectional controls or control characters, removed too");
+}
+
+std::string foldForComparison(std::string_view raw) {
+    // Texts that read the same are the same once what takes no room is gone and compatible forms
+    // (fullwidth letters, ligatures, a no-break space) are made one (NFKC).
+    std::string normal;
+    if (!plainAscii(raw)) {
+        QString kept;
+        for (std::size_t i = 0; i < raw.size();) {
+            const char32_t c = nextCharacter(raw, i);
+            if (isBidiControl(c) || isStrayControl(c) || isInvisible(c) || QChar::category(c) == QChar::Other_Format)
+                continue;
+            kept.append(QString::fromUcs4(&c, 1));
+        }
+        normal = kept.normalized(QString::NormalizationForm_KC).toStdString();
+        raw = normal;
+    }
+    const std::string_view s = raw;
     std::string folded;
     folded.reserve(s.size());
     bool blank = false;
@@ -163,7 +283,17 @@ bool Reading::hasErrors() const {
 }
 
 void Reading::skip(long line, std::string_view title, Skip kind, std::string message) {
-    if (!title.empty()) message = "question \"" + std::string(title) + "\": " + message;
+    if (m_skipsNamed == kMostSkipsNamed) {
+        const auto found = std::ranges::find(moreSkipped, kind, &std::pair<Skip, std::size_t>::first);
+        if (found == moreSkipped.end()) {
+            moreSkipped.emplace_back(kind, 1);
+        } else {
+            ++found->second;
+        }
+        return;
+    }
+    ++m_skipsNamed;
+    if (!title.empty()) message = "question " + quoted(title) + ": " + message;
     problems.push_back({Severity::Skipped, line, {}, {}, std::move(message), kind, false});
 }
 
@@ -240,13 +370,17 @@ std::string wording(Skip skip, std::size_t count) {
             return reason("with answers that read the same");
         case SkipKind::RightLikeAnother:
             return reason("whose right answer reads like another");
+        case SkipKind::FormulaNotWorkedOut:
+            return reason("with a formula not worked out");
     }
     return type("other");
 }
 
 std::size_t Reading::skipped() const {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(problems, [](const Problem& p) { return p.severity == Severity::Skipped; }));
+    std::size_t more = 0;
+    for (const auto& [kind, n] : moreSkipped) more += n;
+    return more + static_cast<std::size_t>(std::ranges::count_if(
+                      problems, [](const Problem& p) { return p.severity == Severity::Skipped; }));
 }
 
 Problem at(const Question& q, long long position, bool database, Severity severity, std::string message) {
@@ -274,7 +408,10 @@ std::string describe(const Problem& p, std::string_view file) {
     out += p.severity == Severity::Error     ? ": error: "
            : p.severity == Severity::Skipped ? ": skipped: "
                                              : ": warning: ";
-    out += p.message;
+    // A message quotes texts; however long they are, the line stays a line.
+    const std::string_view message = utf8Prefix(p.message, kMostMessageWidth);
+    out += message;
+    if (message.size() < p.message.size()) out += "\u2026";
     // One line per problem that does nothing to a terminal, whatever the texts quoted in it hold:
     // a cell, a header, a title or a Qno is escaped as file names are (which leaves a name
     // already escaped as it is).

@@ -31,11 +31,25 @@ struct Line {
 };
 std::vector<Line> splitLines(std::string_view text);
 
-// The text between double quotes, as messages quote a cell or a name.
+// The text between double quotes, as messages quote a cell or a name; a long one is cut at a
+// character's end after its first kQuotedWidth bytes, with an ellipsis.
+inline constexpr std::size_t kQuotedWidth = 60;
 std::string quoted(std::string_view s);
 
-// ASCII letters folded to lower case, runs of blanks made one: what counts as "the same text".
+// The first `width` bytes of `s` or fewer, ending where a UTF-8 character ends.
+std::string_view utf8Prefix(std::string_view s, std::size_t width);
+
+// ASCII letters folded to lower case, runs of blanks made one, characters that take no room
+// dropped and compatible forms made one (NFKC): what counts as "the same text".
 std::string foldForComparison(std::string_view s);
+
+// The text without what shows it otherwise than it reads or takes no room: bidirectional
+// controls, control characters but the tab and line ends, zero-width spaces, soft hyphens, the
+// byte-order mark. `changedLook` is set when a bidirectional or control character went.
+std::string withoutHiddenCharacters(std::string_view s, bool* changedLook = nullptr);
+// The same for every text of every question read, with a warning naming each question whose
+// look it changed.
+void removeHiddenCharacters(Reading& reading);
 
 // The answer the quiz takes for right: Correct read as the quiz reads it, when it is 0, 1, 2 or 3.
 std::optional<int> answerIndex(std::string_view correct);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,7 +180,15 @@ TEST_F(BankToolLimits, ASignalEndsAnImportWithItsTemporaryFileRemoved) {
     const std::string bank = m_dir.file("bank.sqlite");
     ASSERT_EQ(run({"import", write("one.txt", twoQuestions("One?", "a")), "-o", bank}).exitCode, 0);
     const std::string before = test::readFile(bank);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // No core file from the signals that would leave one.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    std::vector<int> signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGABRT, SIGRTMIN + 3};
+    // AddressSanitizer reports a bad address itself, and ends the program its own way.
+#if !defined(__SANITIZE_ADDRESS__)
+    signals.insert(signals.end(), {SIGSEGV, SIGBUS});
+#endif
+    for (const int signal : signals) {
         SCOPED_TRACE(strsignal(signal));
         const pid_t pid = startTool({"import", input, "-o", bank});
         ASSERT_GT(pid, 0);

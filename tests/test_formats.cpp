@@ -343,7 +343,12 @@ TEST_P(RoundTrip, GivesTheSameBank) {
     ASSERT_TRUE(written.has_value()) << (written ? "" : written.error()[0].message);
     const Reading back = readAs(GetParam(), *written);
     EXPECT_FALSE(back.hasErrors()) << errorsOf(back) << *written;
-    expectRows(back.questions, bank);
+    // The byte-order mark is written as the bank holds it, and an import leaves it out, as it
+    // leaves out every character that takes no room.
+    auto imported = bank;
+    imported[0].text = withoutHiddenCharacters(imported[0].text);
+    EXPECT_EQ(imported[0].text, "Who developed this quiz?");
+    expectRows(back.questions, imported);
     EXPECT_EQ(guessFormat(*written).format, GetParam()) << *written;
 }
 
@@ -562,7 +567,8 @@ TEST(CheckQuiz, EachProblemIsOneLine) {
     bank[3] = row("4\n5", "Q", {"two\nlines", "b", "c", "TWO\nLINES"}, "x\r\n\x01");
     std::vector<Problem> problems;
     checkQuiz(bank, true, nullptr, problems);
-    ASSERT_EQ(problems.size(), 2u);
+    // The wrong Correct, the two answers with a line break each, and the two answers alike.
+    ASSERT_EQ(problems.size(), 4u);
     for (const Problem& p : problems) EXPECT_EQ(describe(p, "b.sqlite").find_first_of("\r\n\x01"), std::string::npos);
     EXPECT_EQ(describe(problems[0], "b.sqlite"),
               "b.sqlite:row 4 (Qno 4\\n5): warning: Correct \"x\\r\\n\\x01\" is not 0, 1, 2 or 3, so every answer to "

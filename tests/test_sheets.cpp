@@ -293,7 +293,9 @@ TEST(HostileWorkbooks, GetAMessageNeverACrashOrAHang) {
         "<row r=\"1\"><c t=\"inlineStr\"><is><t>Question</t></is></c><c t=\"inlineStr\"><is><t>A</t></is></c>"
         "<c t=\"inlineStr\"><is><t>B</t></is></c><c t=\"inlineStr\"><is><t>C</t></is></c>"
         "<c t=\"inlineStr\"><is><t>D</t></is></c><c t=\"inlineStr\"><is><t>Key</t></is></c></row>";
-    std::string bomb = test::xlsxWithSheetXml(sheetPrefix + std::string(40u << 20, ' '));
+    std::string empties;
+    for (int i = 0; i < (10 << 20); ++i) empties += "<x/>";
+    std::string bomb = test::xlsxWithSheetXml(sheetPrefix + empties);
     const std::string withDtd =
         test::zipOf({{"xl/workbook.xml",
                       "<?xml version=\"1.0\"?><!DOCTYPE lol [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
@@ -310,7 +312,7 @@ TEST(HostileWorkbooks, GetAMessageNeverACrashOrAHang) {
         {"an .ods as xlsx", Format::Xlsx, test::odsOf({{"S", {{"x"}}}}), "it is an OpenDocument spreadsheet"},
         {"an .xlsx as ods", Format::Ods, test::xlsxOf({{"S", {{"x"}}}}), "not an .ods spreadsheet: it is an Office"},
         {"an .xlsx as xls", Format::Xls, test::xlsxOf({{"S", {{"x"}}}}), "not an .xls workbook"},
-        {"a cut zip", Format::Xlsx, test::xlsxOf({{"S", {{"x"}}}}).substr(0, 200), "not an .xlsx workbook"},
+        {"a cut zip", Format::Xlsx, test::xlsxOf({{"S", {{"x"}}}}).substr(0, 200), "the file is a damaged zip archive"},
         {"a password-protected .xlsx", Format::Xls, compoundFile({"EncryptionInfo", "EncryptedPackage"}),
          "protected by a password"},
         {"a Word 97 file as xls", Format::Xls, compoundFile({"WordDocument"}), "Word 97-2003 document"},

@@ -16,6 +16,8 @@ constexpr long kMostRows = 1L << 20;
 
 bool is(XmlPart& part, const char* name) { return part.xml().name() == QLatin1StringView(name); }
 
+constexpr QLatin1StringView kTextNamespace("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+
 long repeats(const std::string& value) {
     long n = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -31,6 +33,7 @@ Reading readOds(std::string_view bytes, const std::string& wanted) {
         out.error(0, std::move(message));
         return out;
     };
+    if (auto refused = zipRefusal(bytes)) return fileError(std::move(*refused));
     if (containerOf(bytes) != Container::Ods)
         return fileError("the file is not an .ods spreadsheet: it is " + whatItIs(bytes));
     auto zip = ZipArchive::open(bytes);
@@ -57,6 +60,19 @@ Reading readOds(std::string_view bytes, const std::string& wanted) {
     int inParagraph = 0;
     std::string text;
     bool tooLong = false;
+    CellBudget budget;
+    std::string limit;                  // the limit passed, when one was
+    bool formula = false;               // the cell holds a formula
+    bool stored = false;                // and the value it worked out
+    std::vector<std::size_t> unworked;  // the row's formulas without a stored value
+    const auto add = [&](std::string_view more) {
+        if (!CellBudget::fitsCell(text.size(), more.size())) {
+            limit = CellBudget::cellTooLong();
+            return false;
+        }
+        text += more;
+        return true;
+    };
     while (true) {
         const auto token = part.next();
         if (token == QXmlStreamReader::Invalid) break;
@@ -76,23 +92,29 @@ Reading readOds(std::string_view bytes, const std::string& wanted) {
             } else if (inTable && is(part, "table-row")) {
                 rowRepeats = repeats(part.attribute("number-rows-repeated"));
                 cells.clear();
+                unworked.clear();
                 column = 0;
             } else if (inTable && (is(part, "table-cell") || is(part, "covered-table-cell"))) {
                 cellRepeats = repeats(part.attribute("number-columns-repeated"));
                 inCell = true;
                 paragraphs = 0;
                 text.clear();
-            } else if (inCell && is(part, "annotation")) {
+                formula = !part.attribute("formula").empty();
+                stored = !part.attribute("value-type").empty();
+            } else if (inCell && part.xml().namespaceUri() != kTextNamespace) {
+                // What a spreadsheet does not show in the cell: an annotation, a drawing, another
+                // program's own elements.
                 skipping = 1;
             } else if (inCell && is(part, "p")) {
-                if (paragraphs++ > 0) text += '\n';
+                if (paragraphs++ > 0 && !add("\n")) break;
                 ++inParagraph;
             } else if (inParagraph > 0 && is(part, "s")) {
-                text.append(static_cast<std::size_t>(std::min(repeats(part.attribute("c")), 1000L)), ' ');
+                if (!add(std::string(static_cast<std::size_t>(std::min(repeats(part.attribute("c")), 1000L)), ' ')))
+                    break;
             } else if (inParagraph > 0 && is(part, "tab")) {
-                text += '\t';
+                if (!add("\t")) break;
             } else if (inParagraph > 0 && is(part, "line-break")) {
-                text += '\n';
+                if (!add("\n")) break;
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (skipping > 0) {
@@ -106,23 +128,45 @@ Reading readOds(std::string_view bytes, const std::string& wanted) {
                 if (rows.layout()) break;
             } else if (inTable && is(part, "table-row")) {
                 const bool empty = std::ranges::all_of(cells, [](const std::string& c) { return c.empty(); });
-                if (empty) {
+                if (empty && unworked.empty()) {
                     line = std::min(line + rowRepeats, kMostRows);
                     continue;
+                }
+                if (line + rowRepeats > kMostRows) {
+                    tooLong = true;
+                    break;
+                }
+                if (rowRepeats > 1) {
+                    std::size_t bytes = 0;  // the row's cells, each of which take() counts its cost too
+                    for (const std::string& c : cells) bytes += c.size() + kCellCost;
+                    if (!cells.empty()) bytes -= kCellCost;
+                    if (!budget.take(bytes, static_cast<std::size_t>(rowRepeats - 1))) {
+                        limit = budget.sheetTooLarge();
+                        break;
+                    }
                 }
                 for (long k = 0; k < rowRepeats; ++k) {
                     if (++line > kMostRows) {
                         tooLong = true;
                         break;
                     }
-                    rows.add(line, cells);
+                    rows.add(line, cells, unworked);
                 }
                 if (tooLong) break;
             } else if (inCell && (is(part, "table-cell") || is(part, "covered-table-cell"))) {
                 inCell = false;
+                if (formula && !stored && text.empty())
+                    for (long k = 0; k < cellRepeats && column + static_cast<std::size_t>(k) < kMostColumns; ++k)
+                        unworked.push_back(column + static_cast<std::size_t>(k));
                 if (text.empty()) {
                     column += static_cast<std::size_t>(std::min(cellRepeats, static_cast<long>(kMostColumns)));
                     continue;
+                }
+                const std::size_t copies =
+                    column < kMostColumns ? std::min(static_cast<std::size_t>(cellRepeats), kMostColumns - column) : 0;
+                if (!budget.take(text.size(), copies)) {
+                    limit = budget.sheetTooLarge();
+                    break;
                 }
                 for (long k = 0; k < cellRepeats && column < kMostColumns; ++k, ++column) {
                     if (cells.size() <= column) cells.resize(column + 1);
@@ -132,8 +176,12 @@ Reading readOds(std::string_view bytes, const std::string& wanted) {
                 --inParagraph;
             }
         } else if (token == QXmlStreamReader::Characters && inParagraph > 0 && skipping == 0) {
-            text += toUtf8(part.xml().text());
+            if (!add(toUtf8(part.xml().text()))) break;
         }
+    }
+    if (!limit.empty()) {
+        out.error(line + 1, limit);
+        return out;
     }
     if (!part.error().empty()) {
         out.error(line, part.error());

@@ -27,12 +27,12 @@ std::string columnName(const Layout& layout, int column) {
 
 }  // namespace
 
-void RowReader::add(long line, const std::vector<std::string>& cells) {
+void RowReader::add(long line, const std::vector<std::string>& cells, const std::vector<std::size_t>& unworked) {
     if (m_refused) return;
-    if (std::ranges::all_of(cells, [](const std::string& c) { return trimBlanks(c).empty(); }))
+    if (unworked.empty() && std::ranges::all_of(cells, [](const std::string& c) { return trimBlanks(c).empty(); }))
         return;  // an empty row, or a blank line
     if (m_layout) {
-        question(line, cells);
+        question(line, cells, unworked);
         return;
     }
     HeaderReading h = readHeader(cells);
@@ -159,7 +159,7 @@ bool isNumber(std::string_view v) {
 
 }  // namespace
 
-void RowReader::question(long line, const std::vector<std::string>& cells) {
+void RowReader::question(long line, const std::vector<std::string>& cells, const std::vector<std::size_t>& unworked) {
     const Layout& l = *m_layout;
     // The answer columns in order: the four the header names, then any further ones.
     std::vector<int> columns(l.answers.begin(), l.answers.end());
@@ -173,6 +173,17 @@ void RowReader::question(long line, const std::vector<std::string>& cells) {
         std::ranges::all_of(l.pictures, empty) &&
         std::ranges::all_of(cells, [](const std::string& c) { return trimBlanks(c).empty() || isNumber(c); }))
         return;
+    for (const std::size_t column : unworked) {
+        const int c = static_cast<int>(column);
+        if (c != l.question && c != l.correct && c != l.qno && std::ranges::find(l.answers, c) == l.answers.end() &&
+            std::ranges::find(l.moreAnswers, c) == l.moreAnswers.end())
+            continue;
+        m_out.skip(line, {}, Skip{SkipKind::FormulaNotWorkedOut},
+                   "the cell in the " + columnName(l, c) +
+                       " column holds a formula whose value the file does not store; open the file in the "
+                       "spreadsheet and save it again, which stores the values");
+        return;
+    }
     for (int column : l.pictures) {
         const std::string_view picture = trimBlanks(cell(cells, column));
         if (!picture.empty()) {

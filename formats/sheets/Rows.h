@@ -50,14 +50,15 @@ public:
     explicit RowReader(Reading& out, std::size_t mostText = kMostText) : m_out(out), m_mostText(mostText) {}
 
     // One row, at its line in a CSV file or its number in a sheet; trailing cells may be absent.
-    void add(long line, const std::vector<std::string>& cells);
+    // `unworked` names the columns whose cell holds a formula the file gives no value of.
+    void add(long line, const std::vector<std::string>& cells, const std::vector<std::size_t>& unworked = {});
     // After the last row: an error when no row was a header.
     void finish();
 
     const Layout* layout() const { return m_layout ? &*m_layout : nullptr; }
 
 private:
-    void question(long line, const std::vector<std::string>& cells);
+    void question(long line, const std::vector<std::string>& cells, const std::vector<std::size_t>& unworked);
 
     Reading& m_out;
     std::optional<Layout> m_layout;

@@ -33,12 +33,47 @@ Container containerOf(std::string_view bytes);
 // What a file is, in a few words, for the message that it is not the workbook it was taken for.
 std::string whatItIs(std::string_view bytes);
 
+// Why a zip archive cannot be opened (a damaged one, or one past the limits below); none when the
+// bytes are no zip archive or it opens.
+std::optional<std::string> zipRefusal(std::string_view bytes);
+
 // Limits that no workbook a teacher has comes near, and that keep a zip bomb from filling the
 // memory or the disk: what one part of the archive may unpack to (as much as any input may hold),
 // and how much larger than its packed bytes a part of more than a few megabytes may grow.
 inline constexpr std::size_t kMostUnpacked = std::size_t{256} << 20;  // 256 MiB
 inline constexpr std::size_t kMostRatio = 250;
 inline constexpr std::size_t kRatioFrom = std::size_t{4} << 20;
+// What a zip's central directory may hold, checked before any of it is read: a workbook has a few
+// dozen parts, a few hundred with its pictures.
+inline constexpr std::size_t kMostEntries = 10'000;
+inline constexpr std::size_t kMostDirectory = std::size_t{4} << 20;
+// What one piece of a part's XML may be (a tag with its attributes, a text, a CDATA section), how
+// many attributes one element may have and how deep elements may nest: far past any workbook,
+// and what keeps the parser's work in proportion to the part's size.
+inline constexpr std::size_t kMostToken = std::size_t{16} << 20;
+inline constexpr std::size_t kMostAttributes = 512;
+inline constexpr int kMostDepth = 256;
+
+// What the cells of a sheet may hold, counted before anything is copied: one cell's text (a
+// spreadsheet's cell holds at most 32,767 characters), and all that the sheet's cells make,
+// repeated rows and cells and shared strings included, each cell costing a little beyond its text.
+inline constexpr std::size_t kMostCellText = std::size_t{128} << 10;
+inline constexpr std::size_t kMostSheetText = std::size_t{128} << 20;
+inline constexpr std::size_t kCellCost = 32;
+
+// The count against those limits, kept while a sheet is read.
+class CellBudget {
+public:
+    // Whether a text of `bytes` may grow by `more`; false past a cell's limit.
+    static bool fitsCell(std::size_t bytes, std::size_t more) { return bytes + more <= kMostCellText; }
+    static std::string cellTooLong();
+    // Counts `copies` cells of `bytes` each; false once the sheet is past its limit.
+    bool take(std::size_t bytes, std::size_t copies = 1);
+    std::string sheetTooLarge() const;
+
+private:
+    std::size_t m_used = 0;
+};
 
 // A zip archive held in memory (the bytes must outlive it).
 class ZipArchive {
@@ -82,7 +117,9 @@ private:
 
 // An XML part of an archive read as it is unpacked, so that a sheet of a million rows never
 // sits in memory whole. A document type is refused: no workbook has one, and refusing it means
-// no entity is ever expanded.
+// no entity is ever expanded. Comments and processing instructions are dropped before the parser
+// sees them, and the parser is handed only whole pieces (a tag, a text, a CDATA section): handed
+// the beginning of one, it would read it again from its start with every further piece.
 class XmlPart {
 public:
     XmlPart(const ZipArchive& archive, const std::string& name);
@@ -100,12 +137,21 @@ public:
     // The attribute of the current element by its local name, whatever its prefix.
     std::string attribute(std::string_view name) const;
 
+    // The bytes handed to the parser so far, and how many of the part's bytes were unpacked: the
+    // parser's work is in proportion to the first, which is never more than the second.
+    std::size_t handed() const { return m_handed; }
+    std::size_t unpacked() const { return m_unpacked; }
+
 private:
+    struct Filter;
     bool refill();
     void fail(std::string why);
 
     QXmlStreamReader m_xml;
     ZipPart m_part;
+    std::unique_ptr<Filter> m_filter;
+    std::size_t m_handed = 0;
+    std::size_t m_unpacked = 0;
     std::string m_name;
     bool m_atEnd = false;
     std::string m_error;
