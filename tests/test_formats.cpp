@@ -594,9 +594,10 @@ TEST(Describe, AShortRowIsCountedInWholeWords) {
     EXPECT_EQ(describe(r.problems[1], "q.csv"), "q.csv:3: error: the row has 2 fields; the header has 6");
 }
 
-// Every text a message quotes (a header, a cell, a title) reaches the terminal as file names do:
-// C0 and C1 controls, DEL and bytes that are no UTF-8 escaped, every other character as it is.
-TEST(Describe, QuotedTextsAreEscapedAsFileNamesAre) {
+// Every text a message quotes (a header, a cell, a title) reaches the terminal escaped: C0
+// controls, DEL and bytes that are no UTF-8 as file names are, what takes no room or turns a text
+// about (C1 controls among them) by its code point, every other character as it is.
+TEST(Describe, QuotedTextsReachTheTerminalEscaped) {
     const struct {
         std::string text;
         std::string shown;
@@ -605,7 +606,7 @@ TEST(Describe, QuotedTextsAreEscapedAsFileNamesAre) {
         {"esc \x1b[31mred", "esc \\x1b[31mred"},
         {"CSI \xC2\x9B"
          "31m and NEL \xC2\x85",
-         "CSI \\xc2\\x9b31m and NEL \\xc2\\x85"},
+         "CSI <U+009B>31m and NEL <U+0085>"},
         {"DEL \x7f", "DEL \\x7f"},
         {"Thème 主题", "Thème 主题"},
     };

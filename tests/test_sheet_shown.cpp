@@ -167,7 +167,7 @@ TEST(SheetsShown, AWorkbookOfThousandsOfSheetsNamesTheFirst) {
 
 TEST(SheetsShown, AnEmptySheetAndAWorkbookWithoutSheetsAreSaidInWholeSentences) {
     const Reading empty = readOds(test::odsWithTableXml(""));
-    EXPECT_NE(said(empty).find("a column for the right answer: the table is empty"), std::string::npos) << said(empty);
+    EXPECT_NE(said(empty).find("the table is empty: it holds no header row"), std::string::npos) << said(empty);
     const Reading none = readXlsx(
         test::zipOf({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}, {"[Content_Types].xml", "<Types/>"}}));
     EXPECT_NE(said(none).find("the workbook holds no sheet, which no spreadsheet saves: it is damaged"),

@@ -140,6 +140,21 @@ TEST(Workbooks, WorkbooksSavedByAnOfficeSuiteGiveTheBankOfTheirCsv) {
     }
 }
 
+TEST(Workbooks, XlsDatesFreeXlCannotShowAreWarnedOfOnce) {
+    // Made once by LibreOffice from a CSV: row 2 holds dates from 1901 on, row 3 dates from
+    // 1850-03-01 to 1900-02-28, row 4 another of 1850.
+    const Reading r = readAs(Format::Xls, fixture("early_dates.xls"));
+    ASSERT_FALSE(r.hasErrors()) << said(r);
+    ASSERT_FALSE(r.questions.empty()) << said(r);
+    EXPECT_EQ(r.questions[0].answers,
+              (std::array<std::string, 4>{"2001-01-01", "1999-12-31", "1950-06-15", "1901-05-02"}));
+    std::vector<long> warned;
+    for (const Problem& p : r.problems)
+        if (p.severity == Severity::Warning && p.message.find("before March 1900") != std::string::npos)
+            warned.push_back(p.line);
+    EXPECT_EQ(warned, std::vector<long>{3}) << said(r);
+}
+
 TEST(Workbooks, XlsxCellsAreReadAsTheSheetShowsThem) {
     const std::string strings =
         "<si><t>Question</t></si><si><t>A</t></si><si><t>B</t></si><si><t>C</t></si><si><t>D</t></si>"

@@ -485,7 +485,12 @@ std::string whatItIs(std::string_view bytes) {
     }
     if (bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06")) {
         auto zip = ZipArchive::open(bytes);
-        if (!zip) return "a zip archive that cannot be read: " + zip.error();
+        if (!zip) {
+            // "the file is a damaged zip archive (...)" is what the file is; a limit is a reason.
+            constexpr std::string_view kIs = "the file is ";
+            if (zip.error().starts_with(kIs)) return zip.error().substr(kIs.size());
+            return "a zip archive that cannot be read: " + zip.error();
+        }
         if (zip->has("xl/workbook.xml")) return "an Office Open XML workbook (.xlsx)";
         if (zip->has("word/document.xml")) return "a Word document (.docx)";
         if (zip->has("ppt/presentation.xml")) return "a PowerPoint presentation (.pptx)";

@@ -38,11 +38,24 @@ std::string cellText(const XlsCell& cell) {
     return {};
 }
 
-// A row's cells as the sheet shows them, without the empty ones at its end.
-std::vector<std::string> rowTexts(const std::vector<std::string>& cells) {
+// FreeXL counts dates from 1900-01-01 and gives that day for any earlier one, and its days before
+// March 1900 are one off the sheet's (the leap day 1900 never had): such a date cannot be shown as
+// the sheet shows it.
+bool dateFreeXlCannotShow(const XlsCell& cell) {
+    return (cell.kind == XlsCell::Kind::Date || cell.kind == XlsCell::Kind::DateTime) &&
+           std::string_view(cell.text).substr(0, 10) < "1900-03-01";
+}
+
+// A row's cells as the sheet shows them, without the empty ones at its end; `earlyDate` is set
+// when one of them is a date that FreeXL cannot give as the sheet shows it.
+std::vector<std::string> rowTexts(const std::vector<std::string>& cells, bool& earlyDate) {
     std::vector<std::string> texts;
     texts.reserve(cells.size());
-    for (const std::string& c : cells) texts.push_back(cellText(XlsCell::from(c)));
+    for (const std::string& c : cells) {
+        const XlsCell cell = XlsCell::from(c);
+        earlyDate = earlyDate || dateFreeXlCannotShow(cell);
+        texts.push_back(cellText(cell));
+    }
     while (!texts.empty() && texts.back().empty()) texts.pop_back();
     return texts;
 }
@@ -96,6 +109,7 @@ Reading readXlsWith(std::string_view bytes, const std::string& wanted, XlsWork i
         return out;
     }
     RowReader rows(out);
+    bool warnedOfEarlyDates = false;
     std::vector<std::string> names;
     std::size_t at = 0;
     while (at < answer->size()) {
@@ -115,10 +129,19 @@ Reading readXlsWith(std::string_view bytes, const std::string& wanted, XlsWork i
             case XlsRecordKind::Chosen:
                 if (record->number < names.size()) out.place = names[record->number];
                 break;
-            case XlsRecordKind::Row:
-                if (auto texts = rowTexts(record->texts); !texts.empty())
-                    rows.add(static_cast<long>(record->number), texts);
+            case XlsRecordKind::Row: {
+                bool earlyDate = false;
+                auto texts = rowTexts(record->texts, earlyDate);
+                if (earlyDate && !warnedOfEarlyDates) {
+                    warnedOfEarlyDates = true;
+                    out.warning(static_cast<long>(record->number),
+                                "a date before March 1900 cannot be read from an .xls workbook as the sheet shows it "
+                                "(it comes out as 1900-01-01, or a day off); save the workbook as .xlsx or .ods "
+                                "and import that");
+                }
+                if (!texts.empty()) rows.add(static_cast<long>(record->number), texts);
                 break;
+            }
             case XlsRecordKind::Error:
                 out.error(0, record->texts.empty() ? std::string("the workbook is damaged") : record->texts[0]);
                 return out;
