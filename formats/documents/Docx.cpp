@@ -603,14 +603,6 @@ std::expected<Document, std::string> readDocxDocument(std::string_view bytes) {
 
 namespace kelvoran::formats {
 
-Reading readDocx(std::string_view bytes) {
-    auto document = documents::readDocxDocument(bytes);
-    if (!document) {
-        Reading out;
-        out.error(0, std::move(document.error()));
-        return out;
-    }
-    return readDocumentQuestions(*document);
-}
+Reading readDocx(std::string_view bytes) { return readDocumentQuestions(documents::readDocxDocument(bytes)); }
 
 }  // namespace kelvoran::formats

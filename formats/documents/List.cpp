@@ -455,6 +455,13 @@ namespace kelvoran::formats {
 
 using namespace lists;
 
+Reading readDocumentQuestions(std::expected<documents::Document, std::string> document) {
+    if (document) return readDocumentQuestions(*document);
+    Reading out;
+    out.error(0, std::move(document.error()));
+    return out;
+}
+
 Reading readDocumentQuestions(const documents::Document& document) {
     Reading out;
     ListReader reader(out);

@@ -5,6 +5,8 @@
 // its formatting.
 #pragma once
 
+#include <expected>
+#include <string>
 #include <string_view>
 
 #include "formats/Question.h"
@@ -14,6 +16,8 @@ namespace kelvoran::formats {
 
 // The questions of a document as a word processor shows it. Lines are the paragraphs' own.
 Reading readDocumentQuestions(const documents::Document& document);
+// The same of a document as a reader gave it, or the reader's refusal as the reading's error.
+Reading readDocumentQuestions(std::expected<documents::Document, std::string> document);
 
 // A plain text list: a document of one paragraph a line, with no labels and no looks.
 Reading readList(std::string_view utf8Text);

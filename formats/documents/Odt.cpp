@@ -540,14 +540,6 @@ std::expected<Document, std::string> readOdtDocument(std::string_view bytes) {
 
 namespace kelvoran::formats {
 
-Reading readOdt(std::string_view bytes) {
-    auto document = documents::readOdtDocument(bytes);
-    if (!document) {
-        Reading out;
-        out.error(0, std::move(document.error()));
-        return out;
-    }
-    return readDocumentQuestions(*document);
-}
+Reading readOdt(std::string_view bytes) { return readDocumentQuestions(documents::readOdtDocument(bytes)); }
 
 }  // namespace kelvoran::formats
