@@ -32,6 +32,15 @@ bool foreign(XmlPart& part) {
            ns != QLatin1StringView("http://purl.oclc.org/ooxml/spreadsheetml/main");
 }
 
+// Whether `token` opens or closes an element of another vocabulary, which the spreadsheet does not
+// show: `outside` counts how deep inside such elements the walk is.
+bool countedForeign(XmlPart& part, QXmlStreamReader::TokenType token, int& outside) {
+    if ((token != QXmlStreamReader::StartElement && token != QXmlStreamReader::EndElement) || !foreign(part))
+        return false;
+    outside += token == QXmlStreamReader::StartElement ? 1 : -1;
+    return true;
+}
+
 struct Sheet {
     std::string name;
     std::string relation;
@@ -88,10 +97,7 @@ std::expected<std::vector<std::string>, std::string> sharedStringsOf(const ZipAr
     while (true) {
         const auto token = part.next();
         if (token == QXmlStreamReader::Invalid) break;
-        if ((token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement) && foreign(part)) {
-            outside += token == QXmlStreamReader::StartElement ? 1 : -1;
-            continue;
-        }
+        if (countedForeign(part, token, outside)) continue;
         if (token == QXmlStreamReader::StartElement) {
             if (is(part, "si")) current.clear();
             if (is(part, "t")) ++inText;
@@ -583,10 +589,7 @@ Reading readXlsx(std::string_view bytes, const std::string& wanted) {
     while (true) {
         const auto token = part.next();
         if (token == QXmlStreamReader::Invalid) break;
-        if ((token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement) && foreign(part)) {
-            outside += token == QXmlStreamReader::StartElement ? 1 : -1;
-            continue;
-        }
+        if (countedForeign(part, token, outside)) continue;
         if (token == QXmlStreamReader::StartElement) {
             if (is(part, "row")) {
                 const std::string r = part.attribute("r");
