@@ -10,15 +10,12 @@
 #include "formats/Formats.h"
 #include "formats/Texts.h"
 #include "formats/sheets/Rows.h"
+#include "tests/support/Said.h"
 
 namespace kelvoran::formats {
 namespace {
 
-std::string said(const Reading& r) {
-    std::string out;
-    for (const Problem& p : r.problems) out += describe(p, "q.csv") + "\n";
-    return out;
-}
+std::string said(const Reading& r) { return test::said(r, "q.csv"); }
 
 std::vector<std::string> answersOf(const Question& q) { return {q.answers.begin(), q.answers.end()}; }
 

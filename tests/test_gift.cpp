@@ -8,15 +8,12 @@
 
 #include "formats/Formats.h"
 #include "formats/Texts.h"
+#include "tests/support/Said.h"
 
 namespace kelvoran::formats {
 namespace {
 
-std::string problemsOf(const Reading& r) {
-    std::string out;
-    for (const Problem& p : r.problems) out += describe(p, "q.gift") + "\n";
-    return out;
-}
+std::string problemsOf(const Reading& r) { return test::said(r, "q.gift"); }
 
 // ---- questions taken, with their texts made plain -------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "formats/Texts.h"
 #include "formats/documents/List.h"
 #include "formats/documents/ListWords.h"
+#include "tests/support/Said.h"
 
 namespace kelvoran::formats {
 namespace {
@@ -22,11 +23,7 @@ using documents::Paragraph;
 using documents::Span;
 using documents::TableRow;
 
-std::string problemsOf(const Reading& r) {
-    std::string out;
-    for (const Problem& p : r.problems) out += describe(p, "f") + "\n";
-    return out;
-}
+std::string problemsOf(const Reading& r) { return test::said(r, "f"); }
 
 std::vector<std::string> kindsOf(const Reading& r) {
     std::vector<std::string> kinds;

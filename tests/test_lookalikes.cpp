@@ -9,6 +9,7 @@
 #include "banktool/Check.h"
 #include "formats/Formats.h"
 #include "formats/Texts.h"
+#include "tests/support/Said.h"
 #include "tests/support/Workbooks.h"
 
 namespace kelvoran::formats {
@@ -16,11 +17,7 @@ namespace {
 
 using namespace banktool;
 
-std::string problemsOf(const Reading& r) {
-    std::string out;
-    for (const Problem& p : r.problems) out += describe(p, "f") + "\n";
-    return out;
-}
+std::string problemsOf(const Reading& r) { return test::said(r, "f"); }
 
 Question question(const std::string& text, const std::array<std::string, 4>& answers) {
     Question q;

@@ -8,6 +8,7 @@
 
 #include "formats/Formats.h"
 #include "formats/Texts.h"
+#include "tests/support/Said.h"
 
 namespace kelvoran::formats {
 namespace {
@@ -29,11 +30,7 @@ std::string choice(const std::string& name, const std::string& text, const std::
            "<answer fraction=\"0\"><text>c</text></answer><answer fraction=\"0\"><text>d</text></answer></question>";
 }
 
-std::string problemsOf(const Reading& r) {
-    std::string out;
-    for (const Problem& p : r.problems) out += describe(p, "f") + "\n";
-    return out;
-}
+std::string problemsOf(const Reading& r) { return test::said(r, "f"); }
 
 struct Taken {
     std::string text;

@@ -16,16 +16,13 @@
 #include "formats/Texts.h"
 #include "formats/sheets/Workbook.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/Said.h"
 #include "tests/support/Workbooks.h"
 
 namespace kelvoran::formats {
 namespace {
 
-std::string said(const Reading& r) {
-    std::string out;
-    for (const Problem& p : r.problems) out += describe(p, "book") + "\n";
-    return out;
-}
+std::string said(const Reading& r) { return test::said(r, "book"); }
 
 struct Capped {
     int exitCode = -1;  // -1: ended by a signal

@@ -7,16 +7,13 @@
 #include <vector>
 
 #include "formats/Formats.h"
+#include "tests/support/Said.h"
 #include "tests/support/Workbooks.h"
 
 namespace kelvoran::formats {
 namespace {
 
-std::string said(const Reading& r) {
-    std::string out;
-    for (const Problem& p : r.problems) out += describe(p, "book") + "\n";
-    return out;
-}
+std::string said(const Reading& r) { return test::said(r, "book"); }
 
 std::string inlineCell(const std::string& text) { return "<c t=\"inlineStr\"><is><t>" + text + "</t></is></c>"; }
 

@@ -12,6 +12,7 @@
 #include "formats/sheets/Workbook.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/Process.h"
+#include "tests/support/Said.h"
 #include "tests/support/Workbooks.h"
 
 namespace kelvoran::formats {
@@ -21,11 +22,7 @@ std::string fixture(const std::string& name) {
     return test::readFile(std::string(KELVORAN_FORMAT_FIXTURES) + "/" + name);
 }
 
-std::string said(const Reading& r) {
-    std::string out;
-    for (const Problem& p : r.problems) out += describe(p, r.place.empty() ? "book" : "book:" + r.place) + "\n";
-    return out;
-}
+std::string said(const Reading& r) { return test::said(r, r.place.empty() ? "book" : "book:" + r.place); }
 
 // What a reading gives, to compare two of them: the questions, and each problem where it is.
 std::string summary(const Reading& r) {

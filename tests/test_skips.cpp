@@ -10,17 +10,14 @@
 #include "banktool/Report.h"
 #include "formats/Formats.h"
 #include "formats/Texts.h"
+#include "tests/support/Said.h"
 
 namespace kelvoran::formats {
 namespace {
 
 using namespace banktool;
 
-std::string problemsOf(const Reading& r) {
-    std::string out;
-    for (const Problem& p : r.problems) out += describe(p, "f") + "\n";
-    return out;
-}
+std::string problemsOf(const Reading& r) { return test::said(r, "f"); }
 
 // One question of interest among good ones: what becomes of it.
 struct Case {
