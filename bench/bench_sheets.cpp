@@ -43,6 +43,24 @@ std::string zipOf(const std::vector<std::pair<std::string, std::string>>& parts)
     return bytes;
 }
 
+// A workbook of one sheet named "Questions" around its sheet part, and its shared strings if any.
+std::string xlsxAround(const std::string& sheet, const std::string& strings = {}) {
+    std::string relations =
+        "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+    if (!strings.empty())
+        relations += "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    relations += "</Relationships>";
+    std::vector<std::pair<std::string, std::string>> parts{
+        {"[Content_Types].xml", "<Types/>"},
+        {"xl/workbook.xml",
+         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+         "<sheet name=\"Questions\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", relations}};
+    if (!strings.empty()) parts.emplace_back("xl/sharedStrings.xml", strings);
+    parts.emplace_back("xl/worksheets/sheet1.xml", sheet);
+    return zipOf(parts);
+}
+
 std::string question(long i) { return "Which of these is the answer to question number " + std::to_string(i) + "?"; }
 std::string answer(long i, int k) { return "Answer " + std::string(1, static_cast<char>('A' + k)) + std::to_string(i); }
 
@@ -69,15 +87,7 @@ std::string xlsxOf(long count) {
     }
     strings += "</sst>";
     sheet += "</sheetData></worksheet>";
-    return zipOf({{"[Content_Types].xml", "<Types/>"},
-                  {"xl/workbook.xml",
-                   "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-                   "<sheet name=\"Questions\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-                  {"xl/_rels/workbook.xml.rels",
-                   "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-                   "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-                  {"xl/sharedStrings.xml", strings},
-                  {"xl/worksheets/sheet1.xml", sheet}});
+    return xlsxAround(sheet, strings);
 }
 
 std::string odsCell(const std::string& text) {
@@ -134,14 +144,7 @@ std::string partOf(const std::string& kind, std::size_t megabytes) {
         if (kind == "whitespace") sheet += "<row/>" + std::string(40 + i % 40, ' ') + "\n";
     }
     sheet += "</sheetData></worksheet>";
-    return zipOf({{"[Content_Types].xml", "<Types/>"},
-                  {"xl/workbook.xml",
-                   "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-                   "<sheet name=\"Questions\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-                  {"xl/_rels/workbook.xml.rels",
-                   "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-                   "</Relationships>"},
-                  {"xl/worksheets/sheet1.xml", sheet}});
+    return xlsxAround(sheet);
 }
 
 double msSince(Clock::time_point start) {
